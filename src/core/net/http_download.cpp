@@ -72,8 +72,8 @@ std::size_t append_to_body(char* data, std::size_t size, std::size_t count, void
 // Results after which the bytes received so far are the answer. Each is a breakdown that
 // can strike once the final response's body has begun: the server closes before the
 // announced end or within a chunk (CURLE_PARTIAL_FILE), the connection breaks or the chunked
-// framing goes bad (CURLE_RECV_ERROR), the body stalls under the speed floor
-// (CURLE_OPERATION_TIMEDOUT). libcurl never hands over the bodies of redirects, so when one
+// framing goes bad (CURLE_RECV_ERROR), the body stalls under the speed floor or the
+// deadline passes (CURLE_OPERATION_TIMEDOUT). libcurl never hands over the bodies of redirects, so when one
 // of these strikes before the body (a connect time-out, a reset before the headers) the
 // bytes so far are none and the answer is empty, as for every other failure.
 bool keeps_bytes_so_far(CURLcode result) {
