@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -183,7 +184,12 @@ TEST_F(Win32Links, EachClickHandsTheUrlUnchangedToTheBrowser) {
   open_link(chat_link());
   open_link(group_link());
   open_link(odd);
-  EXPECT_EQ(wait_for_lines(4), (std::vector<std::string>{chat_link(), chat_link(), group_link(), odd}));
+  // The launches run side by side, so their lines may come in any order.
+  std::vector<std::string> lines = wait_for_lines(4);
+  std::vector<std::string> expected = {chat_link(), chat_link(), group_link(), odd};
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
