@@ -197,6 +197,15 @@ void HttpServer::accept_clients() {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+      // Out of descriptors: give one waiting client's up, or stop taking new ones until the
+      // next sweep, rather than spin on a listening socket that stays readable.
+      if (make_room()) continue;
+      epoll_event none{0, {.u64 = listen_id}};
+      epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &none);
+      accepting_ = false;
+      return;
+    }
     if (fd < 0) return;  // EAGAIN, or a client that left before being taken
     Connection c;
     c.fd = fd;
@@ -375,11 +384,13 @@ void HttpServer::close_connection(std::uint64_t id) {
   if (it == connections_.end()) return;
   close(it->second.fd);
   connections_.erase(it);
-  if (!accepting_) {
-    epoll_event event{EPOLLIN, {.u64 = listen_id}};
-    epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &event);
-    accepting_ = true;
-  }
+  if (!accepting_) resume_accepting();
+}
+
+void HttpServer::resume_accepting() {
+  epoll_event event{EPOLLIN, {.u64 = listen_id}};
+  epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &event);
+  accepting_ = true;
 }
 
 void HttpServer::set_events(Connection& c, std::uint32_t events) {
@@ -390,6 +401,7 @@ void HttpServer::set_events(Connection& c, std::uint32_t events) {
 // Clients past their deadline: one that sent part of a request hears 408, an idle one is let go,
 // and one that stopped reading its answer is cut off.
 void HttpServer::sweep(Clock::time_point now) {
+  if (!accepting_ && connections_.size() < options_.max_connections) resume_accepting();
   std::vector<std::uint64_t> late;
   for (const auto& [id, c] : connections_) {
     if (c.phase != Phase::waiting && c.deadline <= now) late.push_back(id);

@@ -107,6 +107,7 @@ class HttpServer {
   void write_to(Connection& c);
   void finish_request(Connection& c);
   void close_connection(std::uint64_t id);
+  void resume_accepting();
   void set_events(Connection& c, std::uint32_t events);
   void sweep(Clock::time_point now);
   void take_results();
