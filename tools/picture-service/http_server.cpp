@@ -265,6 +265,7 @@ void HttpServer::take_request(Connection& c) {
   c.request_time = std::time(nullptr);
   if (result.state == HeadResult::State::refused) {
     c.request_line.clear();
+    c.host.clear();
     refuse(c, result.status);
     return;
   }
@@ -412,6 +413,7 @@ void HttpServer::sweep(Clock::time_point now) {
       c.request_start = now;
       c.request_time = std::time(nullptr);
       c.request_line.clear();
+      c.host.clear();
       c.in.clear();
       refuse(c, 408);
     } else {
