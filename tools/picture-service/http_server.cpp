@@ -187,11 +187,10 @@ bool HttpServer::run() {
 
 void HttpServer::accept_clients() {
   for (int i = 0; i < 64; ++i) {
-    if (connections_.size() >= options_.max_connections && !make_room()) {
+    const bool full = connections_.size() >= options_.max_connections;
+    if (full && longest_waiting() == 0) {
       // Full of connections that are being answered: new clients wait in the backlog.
-      epoll_event none{0, {.u64 = listen_id}};
-      epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &none);
-      accepting_ = false;
+      pause_accepting();
       return;
     }
     sockaddr_storage peer{};
@@ -200,13 +199,17 @@ void HttpServer::accept_clients() {
     if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
       // Out of descriptors: give one waiting client's up, or stop taking new ones until the
       // next sweep, rather than spin on a listening socket that stays readable.
-      if (make_room()) continue;
-      epoll_event none{0, {.u64 = listen_id}};
-      epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &none);
-      accepting_ = false;
+      if (const std::uint64_t id = longest_waiting()) {
+        close_connection(id);
+        continue;
+      }
+      pause_accepting();
       return;
     }
     if (fd < 0) return;  // EAGAIN, or a client that left before being taken
+    // With the table full, the client that has waited longest without completing a request
+    // gives its place to the newcomer: slow and idle clients cannot keep others out.
+    if (full) close_connection(longest_waiting());
     Connection c;
     c.fd = fd;
     c.id = next_id_++;
@@ -222,16 +225,18 @@ void HttpServer::accept_clients() {
   }
 }
 
-// With the table full, the client that has waited longest without completing a request gives
-// its place to the newcomer: slow and idle clients cannot keep others out.
-bool HttpServer::make_room() {
+std::uint64_t HttpServer::longest_waiting() const {
   const Connection* oldest = nullptr;
   for (const auto& [id, c] : connections_) {
     if (c.phase == Phase::reading && (!oldest || c.phase_start < oldest->phase_start)) oldest = &c;
   }
-  if (!oldest) return false;
-  close_connection(oldest->id);
-  return true;
+  return oldest ? oldest->id : 0;
+}
+
+void HttpServer::pause_accepting() {
+  epoll_event none{0, {.u64 = listen_id}};
+  epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &none);
+  accepting_ = false;
 }
 
 void HttpServer::on_event(std::uint64_t id, std::uint32_t events) {

@@ -97,7 +97,9 @@ class HttpServer {
   };
 
   void accept_clients();
-  bool make_room();
+  // The connection that has waited longest for a whole request; 0 when none is waiting.
+  std::uint64_t longest_waiting() const;
+  void pause_accepting();
   void on_event(std::uint64_t id, std::uint32_t events);
   void read_from(Connection& c);
   void take_request(Connection& c);
