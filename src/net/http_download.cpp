@@ -19,10 +19,10 @@ constexpr char accept_header[] = "Accept: */*";
 constexpr char web_protocols[] = "http,https";
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curl_api()->easy_cleanup(easy); }
 };
 struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl_api()->slist_free_all(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
@@ -51,7 +51,7 @@ std::size_t append_to_body(char* data, std::size_t size, std::size_t count, void
       // An announced length within the bound is taken at its word, so the buffer grows once.
       sink.reserved = true;
       curl_off_t announced = -1;
-      if (curl_easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+      if (curl_api()->easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
           announced > 0 && static_cast<std::uint64_t>(announced) <= sink.max_bytes) {
         sink.body.reserve(static_cast<std::size_t>(announced));
       }
@@ -80,29 +80,30 @@ bool keeps_bytes_so_far(CURLcode result) {
 bool set_options(CURL* easy, const std::string& url, curl_slist* headers, BodySink& sink,
                  const DownloadLimits& limits) {
   const auto connect_ms = std::chrono::duration_cast<std::chrono::milliseconds>(limits.connect_timeout);
+  const auto setopt = curl_api()->easy_setopt;
   const bool ok =
-      curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+      setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
       // The target goes out as written: no folding of "/./" or "/../".
-      curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, web_protocols) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent) == CURLE_OK &&
+      setopt(easy, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
+      setopt(easy, CURLOPT_PROTOCOLS_STR, web_protocols) == CURLE_OK &&
+      setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK &&
+      setopt(easy, CURLOPT_USERAGENT, user_agent) == CURLE_OK &&
       // Our Accept replaces libcurl's own, so the request carries exactly one.
-      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.max_redirects) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, web_protocols) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms.count())) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count())) == CURLE_OK &&
+      setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+      setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+      setopt(easy, CURLOPT_MAXREDIRS, limits.max_redirects) == CURLE_OK &&
+      setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, web_protocols) == CURLE_OK &&
+      setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms.count())) == CURLE_OK &&
+      setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second) == CURLE_OK &&
+      setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count())) == CURLE_OK &&
       // An announced length over the bound ends the download before any body byte.
-      curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body_bytes)) == CURLE_OK &&
+      setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body_bytes)) == CURLE_OK &&
       // Downloads may run on a worker thread; time-outs must not rely on signals.
-      curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &append_to_body) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+      setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      setopt(easy, CURLOPT_WRITEFUNCTION, &append_to_body) == CURLE_OK &&
+      setopt(easy, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
   return ok;
 }
 
@@ -115,8 +116,9 @@ Bytes http_download(std::string_view url, const DownloadLimits& limits) {
   if (!target) return {};
 
   // One easy handle per download, so each download opens and closes its own connection.
-  EasyHandle easy(curl_easy_init());
-  HeaderList headers(curl_slist_append(nullptr, accept_header));
+  const CurlApi& curl = *curl_api();
+  EasyHandle easy(curl.easy_init());
+  HeaderList headers(curl.slist_append(nullptr, accept_header));
   if (!easy || !headers) return {};
 
   BodySink sink;
@@ -124,7 +126,7 @@ Bytes http_download(std::string_view url, const DownloadLimits& limits) {
   sink.max_bytes = limits.max_body_bytes;
   if (!set_options(easy.get(), *target, headers.get(), sink, limits)) return {};
 
-  const CURLcode result = curl_easy_perform(easy.get());
+  const CURLcode result = curl.easy_perform(easy.get());
   if (sink.state == SinkState::too_large) return {};
   if (sink.state == SinkState::out_of_memory || keeps_bytes_so_far(result)) return std::move(sink.body);
   return {};
