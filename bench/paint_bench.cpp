@@ -8,8 +8,8 @@
 
 #include "inputs.h"
 #include "picture/decode.h"
-#include "picture/display_image.h"
-#include "picture/picture_box.h"
+#include "qt/display_image.h"
+#include "qt/picture_box.h"
 
 namespace miaohui::bench {
 namespace {
