@@ -36,12 +36,19 @@ const CurlApi* load_curl() {
       look_up(library, "curl_global_cleanup", api.global_cleanup) &&
       look_up(library, "curl_easy_init", api.easy_init) && look_up(library, "curl_easy_setopt", api.easy_setopt) &&
       look_up(library, "curl_easy_getinfo", api.easy_getinfo) &&
-      look_up(library, "curl_easy_perform", api.easy_perform) &&
       look_up(library, "curl_easy_cleanup", api.easy_cleanup) &&
       look_up(library, "curl_slist_append", api.slist_append) &&
       look_up(library, "curl_slist_free_all", api.slist_free_all) && look_up(library, "curl_url", api.url) &&
       look_up(library, "curl_url_cleanup", api.url_cleanup) && look_up(library, "curl_url_get", api.url_get) &&
-      look_up(library, "curl_url_set", api.url_set) && look_up(library, "curl_free", api.free);
+      look_up(library, "curl_url_set", api.url_set) && look_up(library, "curl_free", api.free) &&
+      look_up(library, "curl_multi_init", api.multi_init) &&
+      look_up(library, "curl_multi_cleanup", api.multi_cleanup) &&
+      look_up(library, "curl_multi_add_handle", api.multi_add_handle) &&
+      look_up(library, "curl_multi_remove_handle", api.multi_remove_handle) &&
+      look_up(library, "curl_multi_perform", api.multi_perform) &&
+      look_up(library, "curl_multi_poll", api.multi_poll) &&
+      look_up(library, "curl_multi_wakeup", api.multi_wakeup) &&
+      look_up(library, "curl_multi_info_read", api.multi_info_read);
   return complete ? &api : nullptr;
 }
 

@@ -13,7 +13,6 @@ struct CurlApi {
   CURL* (*easy_init)();
   CURLcode (*easy_setopt)(CURL* easy, CURLoption option, ...);
   CURLcode (*easy_getinfo)(CURL* easy, CURLINFO info, ...);
-  CURLcode (*easy_perform)(CURL* easy);
   void (*easy_cleanup)(CURL* easy);
   curl_slist* (*slist_append)(curl_slist* list, const char* text);
   void (*slist_free_all)(curl_slist* list);
@@ -22,6 +21,14 @@ struct CurlApi {
   CURLUcode (*url_get)(const CURLU* url, CURLUPart what, char** part, unsigned int flags);
   CURLUcode (*url_set)(CURLU* url, CURLUPart what, const char* part, unsigned int flags);
   void (*free)(void* p);
+  CURLM* (*multi_init)();
+  CURLMcode (*multi_cleanup)(CURLM* multi);
+  CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy);
+  CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy);
+  CURLMcode (*multi_perform)(CURLM* multi, int* running);
+  CURLMcode (*multi_poll)(CURLM* multi, curl_waitfd* extra, unsigned int extra_count, int timeout_ms, int* ready);
+  CURLMcode (*multi_wakeup)(CURLM* multi);
+  CURLMsg* (*multi_info_read)(CURLM* multi, int* left);
 };
 
 // Loads libcurl once (later calls return the same table); nullptr when it cannot be loaded
