@@ -1,9 +1,12 @@
 #pragma once
 
+#ifndef _WIN32  // the Windows build's client is WinINet
 #include <curl/curl.h>
+#endif
 
 namespace miaohui {
 
+#ifndef _WIN32
 // libcurl's functions, looked up in the library loaded at the first download rather than at
 // start-up: it brings some twenty libraries of its own (TLS, Kerberos, LDAP, SSH ...), whose
 // loading and relocation took more time than everything else the welcome window needs.
@@ -34,6 +37,7 @@ struct CurlApi {
 // Loads libcurl once (later calls return the same table); nullptr when it cannot be loaded
 // or lacks one of the functions, in which case every download gives nothing.
 const CurlApi* curl_api();
+#endif
 
 // The process-wide HTTP client behind http_download, opened by the first download that
 // needs it. Internal to the net folder and its tests.
