@@ -19,3 +19,6 @@ endif()
 miaohui_add_test(picture_gif_tests LABEL picture
   SOURCES ${gif_test_sources}
   LIBS ${gif_test_libs})
+if(STB_INCLUDE_DIR)
+  target_include_directories(picture_gif_tests SYSTEM PRIVATE "${STB_INCLUDE_DIR}")
+endif()
