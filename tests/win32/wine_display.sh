@@ -2,6 +2,7 @@
 # their own that draws its windows on it, and helpers to look at them.
 #   start_display WORK      Xvfb on a free display; DISPLAY is exported
 #   make_prefix WORK        a booted prefix in WORK/prefix with HOME in WORK/home
+#   use_prefix WORK         the environment of that prefix
 # The prefix: Wine draws the Windows frame itself (the X window is the outer size), Wine's
 # own fonts are in place, menu entries are off and the locale gives code page 936.
 # Needs `fail` and `poll` from the sourcing script.
@@ -20,12 +21,17 @@ start_display() {
   poll 30 xdotool getdisplaygeometry || fail "display $DISPLAY does not answer"
 }
 
-make_prefix() {
+# The environment of the prefix in WORK (made or not).
+use_prefix() {
   local work=$1
   export WINEPREFIX="$work/prefix" HOME="$work/home" WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
   unset WINELOADER WINESERVER
+}
+
+make_prefix() {
+  use_prefix "$1"
   mkdir -p "$HOME/Desktop"
   wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
