@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "inputs.h"
-#include "picture/picture_box.h"
+#include "qt/picture_box.h"
 
 namespace miaohui::bench {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "qt/startup.h"
 
 namespace miaohui::test {
 

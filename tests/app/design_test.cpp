@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_window.h"
-#include "app/transparent_label.h"
-#include "app/window_table.h"
-#include "picture/picture_box.h"
+#include "qt/app_window.h"
+#include "qt/transparent_label.h"
+#include "qt/window_table.h"
+#include "qt/picture_box.h"
 
 namespace miaohui {
 namespace {

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app_test_support.h"
-#include "app/app_window.h"
+#include "qt/app_window.h"
 #include "app/loopback_service.h"
-#include "app/window_table.h"
-#include "picture/picture_box.h"
+#include "qt/window_table.h"
+#include "qt/picture_box.h"
 
 namespace miaohui {
 namespace {

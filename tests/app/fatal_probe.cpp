@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/fatal_error.h"
-#include "app/window_table.h"
+#include "qt/window_table.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app_test_support.h"
-#include "app/app_window.h"
+#include "qt/app_window.h"
 #include "app/loopback_service.h"
-#include "app/window_table.h"
+#include "qt/window_table.h"
 
 namespace miaohui {
 namespace {

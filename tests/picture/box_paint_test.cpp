@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "picture/box_fixtures.h"
-#include "picture/picture_box.h"
-#include "picture/placement.h"
+#include "qt/picture_box.h"
+#include "qt/placement.h"
 
 // Readable rectangles in failure messages; found by argument-dependent lookup.
 void PrintTo(const QRect& r, std::ostream* os) {

@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "picture/box_fixtures.h"
-#include "picture/gif_player.h"
-#include "picture/picture_box.h"
-#include "picture/waiting.h"
+#include "qt/gif_player.h"
+#include "qt/picture_box.h"
+#include "qt/waiting.h"
 
 namespace miaohui {
 namespace {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/bytes.h"
-#include "picture/waiting.h"
+#include "qt/waiting.h"
 
 namespace miaohui {
 namespace {

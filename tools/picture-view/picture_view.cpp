@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "picture/picture_box.h"
+#include "qt/picture_box.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "picture/placement.h"
+#include "qt/placement.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/startup.h"
+#include "qt/startup.h"
 
 int main(int argc, char** argv) {
   miaohui::enter_executable_folder();

@@ -1,14 +1,14 @@
-#include "app/window_table.h"
+#include "qt/window_table.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "app/actions.h"
-#include "app/app_window.h"
+#include "qt/actions.h"
+#include "qt/app_window.h"
 #include "app/fatal_error.h"
-#include "app/window_builder.h"
-#include "picture/waiting.h"
+#include "qt/window_builder.h"
+#include "qt/waiting.h"
 
 namespace miaohui {
 

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "qt/startup.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/fatal_error.h"
-#include "app/window_table.h"
+#include "qt/window_table.h"
 #include "net/http_download.h"
 
 namespace miaohui {

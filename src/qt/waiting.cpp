@@ -1,4 +1,4 @@
-#include "picture/waiting.h"
+#include "qt/waiting.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "app/transparent_label.h"
+#include "qt/transparent_label.h"
 
 #include <QApplication>
 #include <QFontDatabase>

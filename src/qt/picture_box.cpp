@@ -1,4 +1,4 @@
-#include "picture/picture_box.h"
+#include "qt/picture_box.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -6,9 +6,9 @@
 #include <new>
 
 #include "picture/decode.h"
-#include "picture/display_image.h"
-#include "picture/gif_player.h"
-#include "picture/placement.h"
+#include "qt/display_image.h"
+#include "qt/gif_player.h"
+#include "qt/placement.h"
 
 namespace miaohui {
 

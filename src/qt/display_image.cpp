@@ -1,4 +1,4 @@
-#include "picture/display_image.h"
+#include "qt/display_image.h"
 
 #include <QApplication>
 #include <QPalette>

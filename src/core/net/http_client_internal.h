@@ -3,7 +3,7 @@
 namespace miaohui {
 
 // The process-wide HTTP client behind http_download, opened by the first download that
-// needs it. Internal to src/net and its tests.
+// needs it. Internal to the net folder and its tests.
 
 // Opens the client unless it is open already; false when libcurl cannot be initialised,
 // in which case the next download tries again.

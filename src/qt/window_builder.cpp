@@ -1,4 +1,4 @@
-#include "app/window_builder.h"
+#include "qt/window_builder.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/app_window.h"
-#include "app/transparent_label.h"
-#include "picture/picture_box.h"
+#include "qt/app_window.h"
+#include "qt/transparent_label.h"
+#include "qt/picture_box.h"
 
 namespace miaohui {
 

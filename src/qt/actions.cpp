@@ -1,4 +1,4 @@
-#include "app/actions.h"
+#include "qt/actions.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -7,13 +7,13 @@
 #include <functional>
 #include <string>
 
-#include "app/app_window.h"
-#include "app/window_table.h"
+#include "qt/app_window.h"
+#include "qt/window_table.h"
 #include "desktop/links.h"
 #include "desktop/save.h"
 #include "net/http_download.h"
-#include "picture/picture_box.h"
-#include "picture/waiting.h"
+#include "qt/picture_box.h"
+#include "qt/waiting.h"
 #include "request/generate.h"
 #include "request/picture_kind.h"
 

@@ -1,4 +1,4 @@
-#include "picture/gif_player.h"
+#include "qt/gif_player.h"
 
 #include <QPainter>
 #include <pthread.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <system_error>
 
-#include "picture/display_image.h"
+#include "qt/display_image.h"
 
 namespace miaohui {
 

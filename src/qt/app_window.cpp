@@ -1,9 +1,9 @@
-#include "app/app_window.h"
+#include "qt/app_window.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-#include "app/window_table.h"
+#include "qt/window_table.h"
 
 namespace miaohui {
 
