@@ -43,10 +43,10 @@ class MainWindowControls final : public PictureControls {
     return combo ? static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
   }
   Bytes download(const std::string& url) override {
-    // Off the UI thread: the windows repaint and the GIF plays; a close request cancels.
-    DownloadCancel cancel;
+    // Off the UI thread: the windows repaint and the GIF plays. A close request is carried
+    // out when the download has returned.
     Bytes body;
-    run_waiting([&] { body = http_download(url, {}, &cancel); }, [&] { cancel.raise(); });
+    run_waiting([&] { body = http_download(url); }, {});
     return body;
   }
   void set_picture(Bytes bytes) override {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Every Win32 handle the front end creates is owned once, by one of these holders.
+// Each kind of handle owned once: closed by its holder's destructor on every way out.
 
 #include <windows.h>
 
@@ -18,8 +18,8 @@ struct DeleteDc {
 struct DestroyIconHandle {
   void operator()(HICON icon) const { DestroyIcon(icon); }
 };
-struct CloseKernelHandle {
-  void operator()(void* handle) const { CloseHandle(static_cast<HANDLE>(handle)); }
+struct KernelHandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
 
 template <class Handle>
@@ -30,7 +30,12 @@ using UniqueBrush = UniqueGdi<HBRUSH>;
 using UniqueRegion = UniqueGdi<HRGN>;
 using UniqueMemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, DeleteDc>;
 using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, DestroyIconHandle>;
-using UniqueHandle = std::unique_ptr<void, CloseKernelHandle>;
+// A kernel object (a file, an event); INVALID_HANDLE_VALUE is stored as empty.
+using UniqueHandle = std::unique_ptr<void, KernelHandleCloser>;
+
+inline UniqueHandle own_handle(HANDLE handle) {
+  return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
 
 // A window's device context from GetDC, given back with ReleaseDC.
 class WindowDc {
