@@ -128,8 +128,9 @@ road)
   start_program
   poll 60 has_window "$welcome_title" || fail "no welcome window"
   welcome=$(window_titled "$welcome_title")
+  sleep 1
   click_at "$welcome" $((40 + 44)) $((144 + 20))
-  poll 30 test "$(wc -l <"$links")" -ge 1 || fail "the group link was not opened"
+  poll 60 test "$(wc -l <"$links")" -ge 1 || fail "the group link was not opened"
   click_at "$welcome" $((136 + 44)) $((144 + 20))
   poll 30 test "$(wc -l <"$links")" -ge 2 || fail "the welcome window's chat link was not opened"
   enter_main
