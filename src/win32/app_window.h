@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/designs.h"
-#include "win32/handles.h"
+#include "win32/gdi_handles.h"
 
 namespace miaohui::win32 {
 

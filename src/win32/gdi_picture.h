@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "picture/decode.h"
-#include "win32/handles.h"
+#include "win32/gdi_handles.h"
 
 namespace miaohui::win32 {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "win32/handles.h"
+#include "win32/gdi_handles.h"
 
 namespace miaohui::win32 {
 

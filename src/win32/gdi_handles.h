@@ -1,6 +1,6 @@
 #pragma once
 
-// Each kind of handle owned once: closed by its holder's destructor on every way out.
+// The front end's GDI and window handles, each owned once (kernel handles: win32/handles.h).
 
 #include <windows.h>
 
@@ -18,9 +18,6 @@ struct DeleteDc {
 struct DestroyIconHandle {
   void operator()(HICON icon) const { DestroyIcon(icon); }
 };
-struct KernelHandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
 
 template <class Handle>
 using UniqueGdi = std::unique_ptr<std::remove_pointer_t<Handle>, DeleteGdiObject>;
@@ -30,12 +27,6 @@ using UniqueBrush = UniqueGdi<HBRUSH>;
 using UniqueRegion = UniqueGdi<HRGN>;
 using UniqueMemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, DeleteDc>;
 using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, DestroyIconHandle>;
-// A kernel object (a file, an event); INVALID_HANDLE_VALUE is stored as empty.
-using UniqueHandle = std::unique_ptr<void, KernelHandleCloser>;
-
-inline UniqueHandle own_handle(HANDLE handle) {
-  return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
 
 // A window's device context from GetDC, given back with ReleaseDC.
 class WindowDc {

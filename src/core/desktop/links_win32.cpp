@@ -1,0 +1,18 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "desktop/links.h"
+#include "win32/text.h"
+
+namespace miaohui {
+
+// The shell opens url with the handler of its scheme; an open browser window titled
+// "Microsoft Internet Explorer", if any, owns whatever the shell shows meanwhile.
+void open_link(std::string_view url) {
+  if (url.find('\0') != std::string_view::npos) return;  // could not be handed over unchanged
+  const std::wstring wide = win32::widen(url);
+  HWND owner = FindWindowExW(nullptr, nullptr, nullptr, L"Microsoft Internet Explorer");
+  ShellExecuteW(owner, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace miaohui
