@@ -3,6 +3,7 @@
 // (a Content-Length that is not a number), the case says so.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,6 +110,22 @@ TEST(WininetBody, BodiesOverTheCapGiveEmptyBytes) {
           {"announced short, sent long", {response("HTTP/1.0 200 OK", {"Content-Length: 10"}, far_over)}, ""},
           {"chunked far over", {response("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}, chunked({far_over}, true))},
            ""},
+      },
+      limits);
+}
+
+// The receive time-out (60 s in the program, 1 s here) ends a body that stops coming.
+TEST(WininetBody, StalledDownloadIsCutOff) {
+  DownloadLimits limits;
+  limits.stall_time = std::chrono::seconds(1);
+  const std::string body = pattern(1000);
+  const std::string head = response("HTTP/1.0 200 OK", {"Content-Length: 1000"}, "");
+  // The server would send the rest after 20 s; a cut-off that works never sees it.
+  const auto stall_for = std::chrono::seconds(20);
+  expect_bodies(
+      {
+          {"stall within the body", {head + body, head.size() + 100, Reply::End::stall, stall_for}, body.substr(0, 100)},
+          {"stall before the headers", {head + body, 0, Reply::End::stall, stall_for}, ""},
       },
       limits);
 }
