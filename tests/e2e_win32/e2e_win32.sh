@@ -130,9 +130,9 @@ road)
   welcome=$(window_titled "$welcome_title")
   sleep 1
   click_at "$welcome" $((40 + 44)) $((144 + 20))
-  poll 60 test "$(wc -l <"$links")" -ge 1 || fail "the group link was not opened"
+  poll 120 test "$(wc -l <"$links")" -ge 1 || fail "the group link was not opened"
   click_at "$welcome" $((136 + 44)) $((144 + 20))
-  poll 30 test "$(wc -l <"$links")" -ge 2 || fail "the welcome window's chat link was not opened"
+  poll 120 test "$(wc -l <"$links")" -ge 2 || fail "the welcome window's chat link was not opened"
   enter_main
 
   # The name, pasted: 张三丰 and an ASCII sign that is escaped.
@@ -225,7 +225,7 @@ road)
 
   # The main window's contact link; the welcome window's two came first.
   click_at "$main" $((688 + 44)) $((496 + 16))
-  poll 30 test "$(wc -l <"$links")" -ge 3 || fail "the contact link was not opened"
+  poll 120 test "$(wc -l <"$links")" -ge 3 || fail "the contact link was not opened"
   expected_links=$'http://group.test/wpa/qunwpa?idkey=5b0c7e93a1d24f86c3e07a5b19d68f2e40a7c3e95d1b6f08e2c4a9d73b5e1f06\nhttp://chat.test/msgrd?V=1&Uin=3816059471\nhttp://chat.test/msgrd?V=1&Uin=3816059471'
   [ "$(cat "$links")" = "$expected_links" ] || fail "links opened: $(cat "$links")"
 

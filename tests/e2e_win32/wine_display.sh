@@ -65,8 +65,10 @@ client_point() {
   local place; place=$(place_of "$1")
   echo "$(( ${place%,*} + frame_left + $2 )) $(( ${place#*,} + frame_top + $3 ))"
 }
-# Clicks the client point X Y of window W.
+# Clicks the client point X Y of window W. The window gets the focus first: with no window
+# manager, a click on a window without it can be taken for activation alone.
 click_at() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
   # shellcheck disable=SC2046
   xdotool mousemove --sync $(client_point "$1" "$2" "$3") click 1
 }
