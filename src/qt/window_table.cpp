@@ -79,10 +79,16 @@ bool WindowTable::destroy_requested(const AppWindow& window) {
   if (e.window.get() != &window) return true;
   if (is_waiting()) {
     e.held = true;
+    cancel_waiting();
     return false;
   }
   destroy_now(id);
   return true;
+}
+
+bool WindowTable::closing(const AppWindow& window) const {
+  const Entry& e = entry(window.id());
+  return e.window.get() != &window || e.held;
 }
 
 void WindowTable::carry_out_held() {
@@ -97,6 +103,8 @@ void WindowTable::carry_out_held() {
 void WindowTable::destroy_now(WindowId id) {
   Entry& e = entry(id);
   e.held = false;
+  // Input held for the window during an action goes with it.
+  drop_held_input(e.window.get());
   e.window->hide();
   e.window.reset();
   // End of a window: when it was the last one and the loop runs, the loop ends.

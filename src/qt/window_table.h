@@ -40,10 +40,14 @@ class WindowTable {
   bool any_alive() const;
   bool loop_started() const { return loop_started_; }
 
-  // A close request or the private message of that window: destroys it now, or holds the
-  // request while an action waits for a download. True when the window is gone. A window
-  // that the table no longer holds (replaced by a new one of its design) is already gone.
+  // A close request or the private message of that window: destroys it now, or, while an
+  // action waits for a download, cancels the download and holds the request until the action
+  // has returned. True when the window is gone. A window that the table no longer holds
+  // (replaced by a new one of its design) is already gone.
   bool destroy_requested(const AppWindow& window);
+
+  // Whether the window is gone or going: no new action may start on it.
+  bool closing(const AppWindow& window) const;
 
   // Carries out the requests held during an action; called when an action returns.
   void carry_out_held();
