@@ -43,10 +43,11 @@ class MainWindowControls final : public PictureControls {
     return combo ? static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
   }
   Bytes download(const std::string& url) override {
-    // Off the UI thread: the windows repaint and the GIF plays. A close request is carried
-    // out when the download has returned.
+    // Off the UI thread: the windows repaint and the GIF plays; a close request cancels the
+    // download, and the window goes as soon as the action has returned.
+    DownloadCancel cancel;
     Bytes body;
-    run_waiting([&] { body = http_download(url); }, {});
+    run_waiting([&] { body = http_download(url, {}, &cancel); }, [&cancel] { cancel.raise(); });
     return body;
   }
   void set_picture(Bytes bytes) override {

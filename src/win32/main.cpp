@@ -1,5 +1,6 @@
 // The Windows program: start-up in the executable's folder, the welcome window, the loop.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -25,7 +26,9 @@ void enter_executable_folder() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   enter_executable_folder();
-  int code = 0;
+  // The common controls of the manifest (version 6, in the system's look).
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
   {
     miaohui::win32::WindowTable table;
     if (!miaohui::win32::AppWindow::register_classes(instance) || !table.load_window(miaohui::WindowId::welcome)) {
@@ -34,5 +37,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     table.message_loop();
   }
   miaohui::http_client_close();
-  return code;
+  return 0;
 }

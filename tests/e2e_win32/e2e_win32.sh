@@ -7,7 +7,7 @@
 #          a recording server set as Windows' proxy: each picture kind's exact URL and Host
 #          with a Chinese name pasted into 姓名, a list choice, the picture in the box, a PNG's
 #          transparent area, a GIF playing during a slow answer, a failed download emptying
-#          the box, saving to the desktop, and the three links.
+#          the box, saving to the desktop, the three links, and Esc during a slow answer.
 # With MIAOHUI_SCREENSHOT_DIR set, screenshots are left there.
 set -euo pipefail
 
@@ -130,9 +130,9 @@ road)
   welcome=$(window_titled "$welcome_title")
   sleep 1
   click_at "$welcome" $((40 + 44)) $((144 + 20))
-  poll 120 test "$(wc -l <"$links")" -ge 1 || fail "the group link was not opened"
+  poll 120 lines_at_least "$links" 1 || fail "the group link was not opened"
   click_at "$welcome" $((136 + 44)) $((144 + 20))
-  poll 120 test "$(wc -l <"$links")" -ge 2 || fail "the welcome window's chat link was not opened"
+  poll 120 lines_at_least "$links" 2 || fail "the welcome window's chat link was not opened"
   enter_main
 
   # The name, pasted: 张三丰 and an ASCII sign that is escaped.
@@ -152,7 +152,7 @@ road)
   click_kind() {
     click_at "$main" $(($1 + 44)) $(($2 + 16))
     count=$((count + 1))
-    poll 30 test "$(wc -l <"$record")" -ge "$count" || fail "no request for $3"
+    poll 60 lines_at_least "$record" "$count" || fail "no request for $3"
     local line; line=$(sed -n "${count}p" "$record")
     local host=${3#http://}; host=${host%%/*}
     [ "$line" = "GET $3 HTTP/1.0	$host" ] || fail "expected GET $3 (Host $host), got: $line"
@@ -183,7 +183,7 @@ road)
 
   # The JPEG fills the box, stretched: yellow on the left, blue on the right.
   left=$((8 + 144)) right=$((8 + 432)) middle=$((8 + 272))
-  poll 10 near "$(pixel_at "$main" $left $middle)" 255,255,0 40 || fail "left half is $(pixel_at "$main" $left $middle)"
+  poll 10 pixel_near "$main" $left $middle 255,255,0 40 || fail "left half is $(pixel_at "$main" $left $middle)"
   near "$(pixel_at "$main" $right $middle)" 0,0,255 40 || fail "right half is $(pixel_at "$main" $right $middle)"
   shoot road-jpeg
   face=$(pixel_at "$main" 700 8)
@@ -197,7 +197,7 @@ road)
   # A PNG's transparent half shows the window's button face.
   echo "file margin.png" >"$answers/answer"
   click_kind 592 336 "$b/jk/toutu.php?id=&name=$encoded"
-  poll 10 near "$(pixel_at "$main" $left $middle)" 0,255,0 8 || fail "opaque half is $(pixel_at "$main" $left $middle)"
+  poll 10 pixel_near "$main" $left $middle 0,255,0 8 || fail "opaque half is $(pixel_at "$main" $left $middle)"
   [ "$(pixel_at "$main" $right $middle)" = "$face" ] || fail "transparent half is $(pixel_at "$main" $right $middle), not $face"
 
   # A GIF keeps playing while a slow answer holds the action; the JPEG then replaces it.
@@ -214,21 +214,24 @@ road)
   done
   [[ "$seen" == *red* && "$seen" == *green* ]] || fail "the GIF did not play during the wait (saw:$seen)"
   shoot road-gif
-  poll 15 near "$(pixel_at "$main" $left $middle)" 255,255,0 40 || fail "the JPEG did not replace the GIF"
+  poll 15 pixel_near "$main" $left $middle 255,255,0 40 || fail "the JPEG did not replace the GIF"
   sleep 0.5
   near "$(pixel_at "$main" $left $middle)" 255,255,0 40 || fail "the GIF still plays over the JPEG"
 
   # A failed download empties the box.
   echo "drop" >"$answers/answer"
   click_kind 592 336 "$b/jk/toutu.php?id=&name=$encoded"
-  poll 15 test "$(pixel_at "$main" $left $middle)" = "$face" || fail "the box still shows a picture after a failed download"
+  poll 15 pixel_is "$main" $left $middle "$face" || fail "the box still shows a picture after a failed download"
 
   # The main window's contact link; the welcome window's two came first.
   click_at "$main" $((688 + 44)) $((496 + 16))
-  poll 120 test "$(wc -l <"$links")" -ge 3 || fail "the contact link was not opened"
+  poll 120 lines_at_least "$links" 3 || fail "the contact link was not opened"
   expected_links=$'http://group.test/wpa/qunwpa?idkey=5b0c7e93a1d24f86c3e07a5b19d68f2e40a7c3e95d1b6f08e2c4a9d73b5e1f06\nhttp://chat.test/msgrd?V=1&Uin=3816059471\nhttp://chat.test/msgrd?V=1&Uin=3816059471'
   [ "$(cat "$links")" = "$expected_links" ] || fail "links opened: $(cat "$links")"
 
+  # Esc during an answer that would take a minute cancels the download and ends the program.
+  printf 'delay 60000\nfile halves.jpg\n' >"$answers/answer"
+  click_kind 592 336 "$b/jk/toutu.php?id=&name=$encoded"
   press "$main" Escape
   wait_exit
   ;;

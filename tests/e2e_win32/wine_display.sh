@@ -83,6 +83,12 @@ pixel_at() {
   import -window root -crop "1x1+${p% *}+${p#* }" -depth 8 txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
+# True when the client point X Y of window W shows colour C, or one within D of it in each
+# channel (pixel_near W X Y C D); helpers that poll can call again.
+pixel_near() { near "$(pixel_at "$1" "$2" "$3")" "$4" "$5"; }
+pixel_is() { [ "$(pixel_at "$1" "$2" "$3")" = "$4" ]; }
+# True when file F has at least N lines.
+lines_at_least() { [ "$(wc -l <"$1")" -ge "$2" ]; }
 # True when colour $1 lies within $3 of colour $2 in each channel.
 near() {
   local IFS=, a b; read -r -a a <<<"$1"; read -r -a b <<<"$2"
