@@ -15,8 +15,13 @@ namespace miaohui::test {
 class DownloadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+#ifdef _WIN32
+    _putenv_s("no_proxy", "*");
+    _putenv_s("NO_PROXY", "*");
+#else
     ::setenv("no_proxy", "*", 1);
     ::setenv("NO_PROXY", "*", 1);
+#endif
   }
 };
 

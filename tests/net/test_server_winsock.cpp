@@ -56,14 +56,29 @@ bool send_all(SOCKET client, std::string_view bytes) {
   return true;
 }
 
-// Silent for up to limit; returns early when the client closes its end.
-void stall(SOCKET client, std::chrono::milliseconds limit) {
+// Silent for up to limit; returns early when the client closes its end or stop is set (a
+// download that Wine's WinINet has given up on keeps its socket until its receive time-out).
+void stall(SOCKET client, std::chrono::milliseconds limit, const std::atomic<bool>& stop) {
   const auto deadline = Clock::now() + limit;
   char chunk[256];
-  while (Clock::now() < deadline) {
+  while (Clock::now() < deadline && !stop) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (!wait_readable(client, std::min(left, std::chrono::milliseconds(50)))) continue;
     if (::recv(client, chunk, sizeof chunk, 0) <= 0) return;
+  }
+}
+
+// Sends bytes one at a time, gap apart; returns when all are sent, the client has left or
+// stop is set.
+void trickle(SOCKET client, std::string_view bytes, std::chrono::milliseconds gap, const std::atomic<bool>& stop) {
+  char chunk[256];
+  for (const char byte : bytes) {
+    const auto next = Clock::now() + gap;
+    while (Clock::now() < next) {
+      if (stop) return;
+      if (wait_readable(client, std::chrono::milliseconds(20)) && ::recv(client, chunk, sizeof chunk, 0) <= 0) return;
+    }
+    if (!send_all(client, std::string_view(&byte, 1))) return;
   }
 }
 
@@ -156,8 +171,11 @@ void TestServer::handle(int fd) {
       break;
     }
     case Reply::End::stall:
-      stall(client, reply.stall_for);
+      stall(client, reply.stall_for, stopping_);
       if (sent) send_all(client, bytes.substr(first.size()));
+      break;
+    case Reply::End::trickle:
+      if (sent) trickle(client, bytes.substr(first.size()), reply.trickle_gap, stopping_);
       break;
   }
   ::closesocket(client);

@@ -172,22 +172,6 @@ Outcome run_transfer(CURL* easy, DownloadCancel* cancel, CURLcode& result) {
 
 }  // namespace
 
-void DownloadCancel::raise() {
-  std::lock_guard guard(mutex_);
-  raised_ = true;
-  if (wake_) wake_();
-}
-
-bool DownloadCancel::raised() const {
-  std::lock_guard guard(mutex_);
-  return raised_;
-}
-
-void DownloadCancel::set_wake(std::function<void()> wake) {
-  std::lock_guard guard(mutex_);
-  wake_ = std::move(wake);
-}
-
 Bytes http_download(std::string_view url, const DownloadLimits& limits, DownloadCancel* cancel) {
   if (url.empty()) return {};
   if (!http_client_open()) return {};

@@ -1,6 +1,7 @@
 // http_download on WinINet, for the Windows build: the calls, arguments and flags of the
 // download step by step, with the bounds that the program adds (time-outs, a deadline, a size
-// cap) and a cancel that closes the request handle, which aborts a blocked send or read.
+// cap) and a cancel. At the deadline or a cancel the waiting thread closes the request handle and
+// returns the bytes so far at once.
 #include <windows.h>
 #include <wininet.h>
 
@@ -11,9 +12,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -142,67 +145,82 @@ class RequestSlot {
   HINTERNET request_;
 };
 
-// Closes the request when the deadline passes, unless the download has ended first.
-class DeadlineWatch {
- public:
-  DeadlineWatch(RequestSlot& slot, std::chrono::steady_clock::time_point deadline)
-      : thread_([this, &slot, deadline] {
-          std::unique_lock guard(lock_);
-          if (!done_cv_.wait_until(guard, deadline, [this] { return done_; })) slot.close();
-        }) {}
-  ~DeadlineWatch() {
-    {
-      std::scoped_lock guard(lock_);
-      done_ = true;
-    }
-    done_cv_.notify_all();
-    thread_.join();
-  }
-  DeadlineWatch(const DeadlineWatch&) = delete;
-  DeadlineWatch& operator=(const DeadlineWatch&) = delete;
-
- private:
-  std::mutex lock_;
-  std::condition_variable done_cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
 void set_timeout(HINTERNET handle, DWORD option, std::chrono::milliseconds value) {
   DWORD ms = static_cast<DWORD>(std::clamp<long long>(value.count(), 1, 0x7FFFFFFF));
   InternetSetOptionA(handle, option, &ms, sizeof ms);
 }
 
+// One exchange, shared by the thread that waits for it and the thread that makes its blocking
+// calls. Wine's WinINet does not wake a call blocked in a receive when its request handle is
+// closed, so at the deadline or a cancel the waiting thread closes the request and returns the
+// bytes so far without waiting for that call; the transfer thread ends when the call returns
+// (at the receive time-out at the latest), and the last owner closes the handles.
+struct Transfer {
+  Transfer(UniqueInternet opened_connection, HINTERNET request)
+      : connection(std::move(opened_connection)), slot(request) {}
+
+  UniqueInternet connection;  // declared first, so closed after the request
+  RequestSlot slot;
+  std::mutex lock;
+  std::condition_variable changed;
+  Bytes body;
+  bool finished = false;
+  bool too_large = false;
+  bool cancelled = false;
+  bool abandoned = false;  // the caller has returned: nothing more is appended
+};
+
 // Steps 11 to 13: the body, read in chunks sized from the announced length.
-Bytes read_body(RequestSlot& slot, const DownloadLimits& limits) {
-  const long long announced = announced_length(slot.get());
-  if (announced > 0 && static_cast<unsigned long long>(announced) > limits.max_body_bytes) return {};
+void read_body(Transfer& transfer, const DownloadLimits& limits) {
+  const long long announced = announced_length(transfer.slot.get());
+  if (announced > 0 && static_cast<unsigned long long>(announced) > limits.max_body_bytes) {
+    std::scoped_lock guard(transfer.lock);
+    transfer.too_large = true;
+    return;
+  }
   const DWORD chunk = announced > 0 ? static_cast<DWORD>(std::min<long long>(announced + 1, largest_chunk))
                                     : unannounced_chunk;
   std::vector<std::uint8_t> buffer;
-  Bytes body;
   try {
     buffer.resize(chunk);
   } catch (const std::bad_alloc&) {
-    return {};
+    return;
   }
   for (;;) {
     // A read asks for what has arrived, at most a chunk: WinINet's reads wait until the whole
-    // size has come, and one that fails then (a reset, a cancel, the deadline) gives back none
-    // of the bytes it had taken in.
-    HINTERNET request = slot.get();
+    // size has come, and one that fails then (a reset, the receive time-out) gives back none of
+    // the bytes it had taken in.
+    HINTERNET request = transfer.slot.get();
     DWORD available = 0;
-    if (request == nullptr || !InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) break;
+    if (request == nullptr || !InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) return;
     DWORD got = 0;
-    if (!InternetReadFile(request, buffer.data(), std::min(available, chunk), &got) || got == 0) break;
-    if (got > limits.max_body_bytes - body.size()) return {};
+    if (!InternetReadFile(request, buffer.data(), std::min(available, chunk), &got) || got == 0) return;
+    std::scoped_lock guard(transfer.lock);
+    if (transfer.abandoned) return;
+    if (got > limits.max_body_bytes - transfer.body.size()) {
+      transfer.too_large = true;
+      return;
+    }
     try {
-      body.insert(body.end(), buffer.begin(), buffer.begin() + got);
+      transfer.body.insert(transfer.body.end(), buffer.begin(), buffer.begin() + got);
     } catch (const std::bad_alloc&) {
-      break;  // what arrived so far is the answer
+      return;  // what arrived so far is the answer
     }
   }
-  return body;
+}
+
+// Steps 10 to 13 on the transfer thread.
+void run_transfer(const std::shared_ptr<Transfer>& transfer, const DownloadLimits& limits) {
+  HINTERNET request = transfer->slot.get();
+  if (request != nullptr &&
+      HttpSendRequestA(request, extra_headers, static_cast<DWORD>(sizeof extra_headers - 1), nullptr, 0)) {
+    read_body(*transfer, limits);
+  }
+  {
+    std::scoped_lock guard(transfer->lock);
+    transfer->finished = true;
+  }
+  transfer->changed.notify_all();
 }
 
 }  // namespace
@@ -235,10 +253,11 @@ int http_client_open_count() {
   return state.open_count;
 }
 
-Bytes http_download(std::string_view url, const DownloadLimits& limits) {
+Bytes http_download(std::string_view url, const DownloadLimits& limits, DownloadCancel* cancel) {
   // 1. Nothing opens for an empty URL; a zero byte could not be handed over whole.
   if (url.empty() || url.find('\0') != std::string_view::npos) return {};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  if (cancel != nullptr && cancel->raised()) return {};
+  const auto deadline = std::chrono::steady_clock::now() + limits.deadline;
 
   // 2-4. Normalise, split, choose the flags.
   const std::string canonical = canonical_url(std::string(url));
@@ -270,26 +289,43 @@ Bytes http_download(std::string_view url, const DownloadLimits& limits) {
   // 8-9. The request, its target cut before the fragment.
   const std::string object = parts.object.substr(0, parts.object.find('#'));
   const char* accept_types[] = {accept_type, nullptr};
-  RequestSlot slot(HttpOpenRequestA(connection.get(), "GET", object.c_str(), "HTTP/1.0", nullptr, accept_types,
-                                    flags, 0));
-  if (slot.get() == nullptr) return {};
-  set_timeout(slot.get(), INTERNET_OPTION_CONNECT_TIMEOUT, limits.connect_timeout);
-  set_timeout(slot.get(), INTERNET_OPTION_SEND_TIMEOUT, limits.stall_time);
-  set_timeout(slot.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stall_time);
+  HINTERNET request =
+      HttpOpenRequestA(connection.get(), "GET", object.c_str(), "HTTP/1.0", nullptr, accept_types, flags, 0);
+  if (request == nullptr) return {};
+  set_timeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connect_timeout);
+  set_timeout(request, INTERNET_OPTION_SEND_TIMEOUT, limits.stall_time);
+  set_timeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stall_time);
+  const auto transfer = std::make_shared<Transfer>(std::move(connection), request);
 
-  // 10-13 under the deadline.
-  Bytes body;
-  {
-    DeadlineWatch watch(slot, deadline);
-    HINTERNET request = slot.get();
-    if (request == nullptr ||
-        !HttpSendRequestA(request, extra_headers, static_cast<DWORD>(sizeof extra_headers - 1), nullptr, 0)) {
-      return {};
+  // 10-13 on a thread of their own, this one waiting for the end, the deadline or a cancel.
+  if (cancel != nullptr) {
+    cancel->set_wake([transfer] {
+      {
+        std::scoped_lock guard(transfer->lock);
+        transfer->cancelled = true;
+      }
+      transfer->changed.notify_all();
+    });
+    if (cancel->raised()) {
+      std::scoped_lock guard(transfer->lock);
+      transfer->cancelled = true;
     }
-    body = read_body(slot, limits);
   }
-  // 14. The request closes before the connection (members close in reverse order).
-  slot.close();
+  Bytes body;
+  try {
+    std::thread([transfer, limits] { run_transfer(transfer, limits); }).detach();
+    std::unique_lock guard(transfer->lock);
+    transfer->changed.wait_until(guard, deadline, [&] { return transfer->finished || transfer->cancelled; });
+    transfer->abandoned = true;
+    if (!transfer->too_large) body = std::move(transfer->body);
+  } catch (const std::system_error&) {
+    // No thread could be had: nothing was sent.
+  }
+  if (cancel != nullptr) cancel->set_wake({});  // waits for a wake that is running
+
+  // 14. The request closes here, from the waiting thread, which also aborts a call still under
+  // way where the platform allows; the connection closes with the last owner.
+  transfer->slot.close();
   return body;
 }
 
