@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Drives the real Windows program under Wine on a virtual X display with xdotool.
-#   e2e_win32.sh <miaohui.exe> windows|road
+#   e2e_win32.sh <miaohui.exe> windows
+#   e2e_win32.sh <miaohui.exe> road <port>
 # windows: both windows' titles, outer sizes and places; Esc on the welcome window ends the
 #          program with status 0; enter, then Esc on the main window, ends it with 0.
-# road:    the program built over the test host slots (host-a.test ...) reaches them through
-#          a recording server set as Windows' proxy: each picture kind's exact URL and Host
+# road:    the program built over test host slots, 127.0.0.1 at <port> to <port> + 6 for host
+#          slots a to g, reaches a recording server there: each picture kind's exact URL and Host
 #          with a Chinese name pasted into 姓名, a list choice, the picture in the box, a PNG's
 #          transparent area, a GIF playing during a slow answer, a failed download emptying
 #          the box, saving to the desktop, the three links, and Esc during a slow answer.
@@ -109,14 +110,11 @@ road)
   echo "file halves.jpg" >"$answers/answer"
   record="$work/requests"
   : >"$record"
-  python3 "$here/recording_server.py" "$work/port" "$record" "$answers" 2>"$work/server.log" &
+  base=$3
+  python3 "$here/recording_server.py" "$work/ready" "$record" "$answers" $(seq "$base" $((base + 6))) \
+    2>"$work/server.log" &
   server=$!
-  poll 30 test -s "$work/port" || fail "the recording server did not start"
-  port=$(cat "$work/port")
-  # Windows' own proxy setting, which the download takes up for every request.
-  settings='HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings'
-  wine reg add "$settings" /v ProxyEnable /t REG_DWORD /d 1 /f >/dev/null 2>&1
-  wine reg add "$settings" /v ProxyServer /d "127.0.0.1:$port" /f >/dev/null 2>&1
+  poll 30 test -s "$work/ready" || fail "the recording server did not start: $(cat "$work/server.log")"
   # The links go to Wine's browser launcher, which runs this recorder with the URL.
   links="$work/links"
   : >"$links"
@@ -148,29 +146,33 @@ road)
 
   count=0
   # click_kind X Y EXPECTED-URL: clicks the button whose design place starts at X Y and waits
-  # for the one request it sends.
+  # for the one request it sends: the URL's path and query on the request line, its host and
+  # port as Host.
   click_kind() {
     click_at "$main" $(($1 + 44)) $(($2 + 16))
     count=$((count + 1))
     poll 60 lines_at_least "$record" "$count" || fail "no request for $3"
     local line; line=$(sed -n "${count}p" "$record")
-    local host=${3#http://}; host=${host%%/*}
-    [ "$line" = "GET $3 HTTP/1.0	$host" ] || fail "expected GET $3 (Host $host), got: $line"
+    local rest=${3#http://}
+    local host=${rest%%/*} target=/${rest#*/}
+    [ "$line" = "GET $target HTTP/1.0	$host" ] || fail "expected GET $target (Host $host), got: $line"
   }
-  b=http://host-b.test:8080
+  a=http://127.0.0.1:$base b=http://127.0.0.1:$((base + 1)) c=http://127.0.0.1:$((base + 2))
+  d=http://127.0.0.1:$((base + 3)) e=http://127.0.0.1:$((base + 4)) f=http://127.0.0.1:$((base + 5))
+  g=http://127.0.0.1:$((base + 6))
   click_kind 592 336 "$b/jk/toutu.php?id=&name=$encoded"
   click_kind 592 416 "$b/fll/toutu.php?id=&name=$encoded"
   click_kind 592 376 "$b/bsj/toutu.php?id=&name=$encoded"
-  click_kind 688 376 "http://host-a.test/bc/toutu.php?id=&name=$encoded"
-  click_kind 592 456 "http://host-d.test/bb/toutu.php?id=1&name=$encoded"
-  click_kind 688 416 "http://host-d.test/bb/toutu.php?id=&name=$encoded"
-  click_kind 592 176 "http://host-c.test/zb/ly/toutu.php?id=1&name=$encoded"
-  click_kind 688 336 "http://host-e.test/918/w.php?username=$encoded"
-  click_kind 688 256 "http://host-c.test/zb/ym/toutu.php?id=1&name=$encoded"
-  click_kind 688 456 "http://host-g.test/php/watermark/airlin.php?str=$encoded&floor=5&num=4082617395"
-  click_kind 688 176 "http://host-c.test/zb/fc/toutu.php?id=1&name=$encoded"
-  click_kind 592 216 "http://host-c.test/zb/fc/toutu.php?id=1&name=$encoded"
-  click_kind 688 216 "http://host-f.test/paper/award/img.php?txt1=txt1-1&txt2=$encoded"
+  click_kind 688 376 "$a/bc/toutu.php?id=&name=$encoded"
+  click_kind 592 456 "$d/bb/toutu.php?id=1&name=$encoded"
+  click_kind 688 416 "$d/bb/toutu.php?id=&name=$encoded"
+  click_kind 592 176 "$c/zb/ly/toutu.php?id=1&name=$encoded"
+  click_kind 688 336 "$e/918/w.php?username=$encoded"
+  click_kind 688 256 "$c/zb/ym/toutu.php?id=1&name=$encoded"
+  click_kind 688 456 "$g/php/watermark/airlin.php?str=$encoded&floor=5&num=4082617395"
+  click_kind 688 176 "$c/zb/fc/toutu.php?id=1&name=$encoded"
+  click_kind 592 216 "$c/zb/fc/toutu.php?id=1&name=$encoded"
+  click_kind 688 216 "$f/paper/award/img.php?txt1=txt1-1&txt2=$encoded"
   click_kind 592 256 "$b/fcz/toutu.php?id=&name=1&name=$encoded"
   # 按钮17 has no action: the next request is 按钮16's.
   click_at "$main" $((688 + 44)) $((296 + 16))
@@ -179,7 +181,7 @@ road)
   click_at "$main" $((672 + 52)) $((104 + 10))
   sleep 0.5
   xdotool key Down Down Return
-  click_kind 592 216 "http://host-c.test/zb/fc/toutu.php?id=3&name=$encoded"
+  click_kind 592 216 "$c/zb/fc/toutu.php?id=3&name=$encoded"
 
   # The JPEG fills the box, stretched: yellow on the left, blue on the right.
   left=$((8 + 144)) right=$((8 + 432)) middle=$((8 + 272))

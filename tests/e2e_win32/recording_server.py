@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """A loopback HTTP server for the Windows program's real-window tests.
 
-It stands in for the picture services and, reached as the HTTP proxy, for every host slot:
-each request's line and Host header are appended to the record file, and the answer is what
-the answer file says at that moment, one instruction a line:
+It stands in for the picture services of every host slot, one port a slot: each request's
+line and Host header are appended to the record file, and the answer is what the answer file
+says at that moment, one instruction a line:
 
     file NAME     answer 200 with the bytes of NAME (in the answers folder)
     delay MS      wait that long before answering
     drop          close the connection without an answer
 
-Usage: recording_server.py PORT_FILE RECORD_FILE ANSWERS_DIR
-The port (chosen by the system, 127.0.0.1 only) is written to PORT_FILE once listening.
+Usage: recording_server.py READY_FILE RECORD_FILE ANSWERS_DIR PORT...
+It listens on 127.0.0.1 at each PORT and writes READY_FILE once all of them listen.
 """
 import http.server
 import os
@@ -18,7 +18,8 @@ import sys
 import threading
 import time
 
-port_file, record_file, answers = sys.argv[1:4]
+ready_file, record_file, answers = sys.argv[1:4]
+ports = [int(p) for p in sys.argv[4:]]
 record_lock = threading.Lock()
 
 
@@ -56,9 +57,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-server.daemon_threads = True
-with open(port_file + ".part", "w") as f:
-    f.write(str(server.server_address[1]))
-os.rename(port_file + ".part", port_file)
-server.serve_forever()
+servers = []
+for port in ports:
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+    server.daemon_threads = True
+    servers.append(server)
+for server in servers[1:]:
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+with open(ready_file, "w") as f:
+    f.write("listening\n")
+servers[0].serve_forever()
