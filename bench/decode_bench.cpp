@@ -73,11 +73,14 @@ void register_all() {
   add("decode/bmp8/miaohui", bmp8_input, ours<decode_bmp>);
   add("decode/bmp8/stb", bmp8_input, [](auto b) { return stb_decode(b, 0); });
   add("decode/pcx8/miaohui", pcx8_input, ours<decode_pcx>);
+  add("decode/pcx8/plain", pcx8_input, plain_pcx8_decode);
   add("decode/gif/miaohui", gif_input, ours_gif);
   add("decode/gif/giflib", gif_input, [](auto b) { return giflib_decode(b, scratch); });
   add("decode/gif/stb", gif_input, stb_decode_gif);
   add("decode/ico256/miaohui", ico256_input, ours<decode_ico>);
+  add("decode/ico256/plain", ico256_input, plain_ico32_decode);
   add("decode/ico32/miaohui", ico32_input, ours<decode_ico>);
+  add("decode/ico32/plain", ico32_input, plain_ico32_decode);
 }
 
 const int registered = (register_all(), 0);

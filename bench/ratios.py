@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Prints the benchmark goals from a Google Benchmark JSON file: ours against the best reference."""
+"""Prints the benchmark goals: ours against the best reference of the same run, from
+miaohui-bench's Google Benchmark JSON and miaohui-process-bench's JSON."""
 import json
+import os
+import statistics
 import sys
 
 
-def main(path):
+def main(path, process_path):
     runs = {}
     for b in json.load(open(path))["benchmarks"]:
         if b.get("error_occurred"):
@@ -46,18 +49,18 @@ def main(path):
     speedup("bmp24", ["stb"], 3.0, ">= 3 x stb")
     speedup("bmp8", ["stb"], 2.0, ">= 2 x stb")
     speedup("gif", ["giflib", "stb"], 2.0, ">= 2 x giflib")
-    pcx = mps("decode/pcx8/miaohui")
-    rows.append(("decode/pcx8", f"{pcx:8.1f} MP/s" if pcx else "missing", ">= 500 MP/s",
-                 "met" if pcx and pcx >= 500 else "NOT MET"))
-    for ico in ("ico256", "ico32"):
-        v = mps(f"decode/{ico}/miaohui")
-        rows.append((f"decode/{ico}", f"{v:8.1f} MP/s" if v else "missing", "-", "-"))
-    # The paint's CPU time counts every thread (Qt scales on its thread pool): under 1 ms of
-    # it means under 1 ms on one free core. The wall time shows what a busy machine adds.
-    paint, paint_wall = ms("paint/stretch/576x544", "cpu_time"), ms("paint/stretch/576x544")
-    rows.append(("paint/stretch/576x544",
-                 f"{paint:.3f} ms CPU, {paint_wall:.3f} ms wall" if paint else "missing", "< 1 ms",
-                 "met" if paint and paint < 1 else "NOT MET"))
+    # PCX and ICO against the plain decoders written for the benchmark.
+    speedup("pcx8", ["plain"], 2.0, ">= 2 x plain")
+    speedup("ico256", ["plain"], 2.0, ">= 2 x plain")
+    speedup("ico32", ["plain"], 2.0, ">= 2 x plain")
+    # The paint's CPU time counts every thread (Qt scales on its thread pool), against one
+    # QPainter::drawImage of the same picture into the same rectangle.
+    paint, plain = ms("paint/stretch/576x544", "cpu_time"), ms("paint/stretch/576x544/plain", "cpu_time")
+    if paint and plain:
+        rows.append(("paint/stretch/576x544", f"{paint:.3f} ms vs drawImage {plain:.3f} ms CPU = {paint / plain:.2f}",
+                     "within 10 %", "met" if paint <= plain * 1.10 else "NOT MET"))
+    else:
+        rows.append(("paint/stretch/576x544", "missing", "within 10 %", "?"))
     road, base = ms("road/jpeg"), ms("road/baseline")
     if road and base:
         road_cpu, base_cpu = ms("road/jpeg", "cpu_time"), ms("road/baseline", "cpu_time")
@@ -67,10 +70,29 @@ def main(path):
     else:
         rows.append(("road/jpeg", "missing", "within 10 %", "?"))
 
+    # The whole program against a bare Qt window started alternately on the same display.
+    load = None
+    if os.path.exists(process_path):
+        process = json.load(open(process_path))
+        start = {k: statistics.median(v) for k, v in process["startup_ms"].items()}
+        rss = {k: statistics.median(v) / 1024 for k, v in process["resident_kb"].items()}
+        ratio = start["miaohui"] / start["reference"]
+        rows.append(("start-up", f"{start['miaohui']:.1f} ms vs bare Qt {start['reference']:.1f} ms = {ratio:.2f}",
+                     "within 1.3 x", "met" if ratio <= 1.3 else "NOT MET"))
+        ratio = rss["miaohui_picture"] / rss["reference"]
+        rows.append(("memory", f"{rss['miaohui_picture']:.1f} MB vs bare Qt {rss['reference']:.1f} MB = {ratio:.2f}",
+                     "within 1.5 x", "met" if ratio <= 1.5 else "NOT MET"))
+        load = process["load_average"]
+    else:
+        rows += [("start-up", "missing", "within 1.3 x", "?"), ("memory", "missing", "within 1.5 x", "?")]
+
     width = max(len(r[1]) for r in rows)
     for name, value, goal, verdict in rows:
         print(f"{name:24} {value:{width}}  {goal:22} {verdict}")
+    if load:
+        print(f"load average (1, 5, 15 min) before the process benchmark {load['before']}, after {load['after']}")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "bench/last.json")
+    main(sys.argv[1] if len(sys.argv) > 1 else "bench/last.json",
+         sys.argv[2] if len(sys.argv) > 2 else "bench/process.json")

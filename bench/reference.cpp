@@ -151,4 +151,89 @@ std::size_t giflib_decode(std::span<const std::uint8_t> bytes, std::vector<std::
   return pixels;
 }
 
+namespace {
+
+// Keeps the compiler from leaving out the writes of a picture nobody reads.
+void benchmark_keep(void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
+unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+std::size_t plain_pcx8_decode(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 128 + 769 || bytes[0] != 0x0A || bytes[3] != 8) return 0;
+  const std::size_t width = le16(&bytes[8]) - le16(&bytes[4]) + 1;
+  const std::size_t height = le16(&bytes[10]) - le16(&bytes[6]) + 1;
+  const std::size_t per_line = le16(&bytes[66]);
+  if (per_line < width) return 0;
+  const std::uint8_t* palette = bytes.data() + bytes.size() - 768;
+  if (palette[-1] != 0x0C) return 0;
+  const std::uint8_t* p = bytes.data() + 128;
+  const std::uint8_t* end = palette - 1;
+  std::vector<std::uint8_t> rgba(width * height * 4);
+  std::vector<std::uint8_t> row(per_line);
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < per_line;) {
+      if (p >= end) return 0;
+      std::uint8_t value = *p++;
+      std::size_t count = 1;
+      if ((value & 0xC0) == 0xC0) {
+        count = value & 0x3F;
+        if (p >= end) return 0;
+        value = *p++;
+      }
+      for (; count > 0 && x < per_line; --count) row[x++] = value;
+    }
+    std::uint8_t* out = &rgba[y * width * 4];
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t* colour = palette + row[x] * 3;
+      out[4 * x] = colour[0];
+      out[4 * x + 1] = colour[1];
+      out[4 * x + 2] = colour[2];
+      out[4 * x + 3] = 255;
+    }
+  }
+  benchmark_keep(rgba.data());
+  return width * height;
+}
+
+std::size_t plain_ico32_decode(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 6 + 16 || le16(&bytes[2]) != 1 || le16(&bytes[4]) < 1) return 0;
+  const std::size_t offset = le32(&bytes[18]);
+  if (offset + 40 > bytes.size()) return 0;
+  const std::uint8_t* header = &bytes[offset];
+  const std::size_t width = le32(header + 4);
+  const std::size_t height = le32(header + 8) / 2;
+  if (le16(header + 14) != 32 || width == 0 || height == 0 || width > 256 || height > 256) return 0;
+  const std::size_t mask_stride = (width + 31) / 32 * 4;
+  const std::uint8_t* pixels = header + le32(header);
+  const std::uint8_t* mask = pixels + width * height * 4;
+  if (mask + mask_stride * height > bytes.data() + bytes.size()) return 0;
+  std::vector<std::uint8_t> rgba(width * height * 4);
+  bool any_alpha = false;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = pixels + (height - 1 - y) * width * 4;
+    std::uint8_t* out = &rgba[y * width * 4];
+    for (std::size_t x = 0; x < width; ++x) {
+      out[4 * x] = in[4 * x + 2];
+      out[4 * x + 1] = in[4 * x + 1];
+      out[4 * x + 2] = in[4 * x];
+      out[4 * x + 3] = in[4 * x + 3];
+      any_alpha = any_alpha || in[4 * x + 3] != 0;
+    }
+  }
+  if (!any_alpha) {
+    for (std::size_t y = 0; y < height; ++y) {
+      const std::uint8_t* bits = mask + (height - 1 - y) * mask_stride;
+      for (std::size_t x = 0; x < width; ++x)
+        rgba[(y * width + x) * 4 + 3] = (bits[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+    }
+  }
+  benchmark_keep(rgba.data());
+  return width * height;
+}
+
 }  // namespace miaohui::bench

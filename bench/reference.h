@@ -21,4 +21,10 @@ std::size_t stb_decode_gif(std::span<const std::uint8_t> bytes);
 // giflib: DGifSlurp, then every frame composed into an RGBA screen by the disposal rules.
 std::size_t giflib_decode(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& screen);
 
+// Written for the benchmark, the way the formats read plainly, each into a new RGBA picture as
+// ours makes: PCX 8-bit run-length rows into an index row, then through the palette; a 32-bit
+// ICO entry's rows bottom-up from BGRA, its AND mask used when no pixel has alpha.
+std::size_t plain_pcx8_decode(std::span<const std::uint8_t> bytes);
+std::size_t plain_ico32_decode(std::span<const std::uint8_t> bytes);
+
 }  // namespace miaohui::bench

@@ -66,6 +66,9 @@ PictureBox::PictureBox(const PictureBoxSettings& settings, QWidget* parent)
   state_->animate = settings.animate;
   state_->background = background_rgb(settings.background);
   apply_border(*this, settings.border_style);
+  // Without a border the paint covers every pixel of the box, so nothing behind it need be
+  // painted first (the window's background under a playing GIF, at each frame).
+  setAttribute(Qt::WA_OpaquePaintEvent, frameWidth() == 0);
   if (!settings.initial.empty()) set_picture(settings.initial);
 }
 
@@ -133,7 +136,11 @@ void PictureBox::paintEvent(QPaintEvent*) {
   State& s = *state_;
   QPainter painter(this);
   const QRect client = contentsRect();
-  painter.fillRect(client, QColor(s.background));
+  // A still picture is opaque (laid over the background when it was decoded): where it covers
+  // the whole box, as a stretched one does, the background would only be painted over.
+  const bool covered = !s.player && !s.still.isNull() && !s.still.hasAlphaChannel() &&
+                       place_picture(s.display_mode, client, s.still.size()).contains(client);
+  if (!covered) painter.fillRect(client, QColor(s.background));
   painter.setClipRect(client);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
 

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QThreadPool>
 #include <array>
 #include <climits>
 #include <string>
@@ -27,21 +30,46 @@ void enter_executable_folder() {
   if (chdir(folder.c_str()) != 0) return;
 }
 
+namespace {
+
+// Decoding the icon's sizes took longer than building the welcome window, and nothing in a
+// window waits for it: a worker thread decodes them while the window is built, and the icon
+// is set on the UI thread once they are ready (a window manager takes a later icon as well).
+void load_window_icon() {
+  QThreadPool::globalInstance()->start([] {
+    QList<QImage> sizes;
+    for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
+      const QString file = QStringLiteral(":/icons/miaohui-%1.png").arg(QLatin1String(size));
+      if (QFile::exists(file)) {
+        QImage image(file);
+        if (!image.isNull()) sizes.push_back(image);
+      }
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [sizes] {
+          QIcon icon;
+          for (const QImage& image : sizes) icon.addPixmap(QPixmap::fromImage(image));
+          if (!icon.isNull()) QApplication::setWindowIcon(icon);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace
+
 void apply_application_settings() {
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // The face is named first and the toolkit's default after it, which is what shows where the
+  // face is not installed. Asking the font database whether it is would fill the database, which
+  // reads every font on the system before the first window is up.
   QFont font = QApplication::font();
-  const QString face = QStringLiteral("WenQuanYi Zen Hei");
-  if (QFontDatabase::families().contains(face)) font.setFamilies({face});
+  font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), font.family()});
   font.setPixelSize(12);
   QApplication::setFont(font);
 
-  QIcon icon;
-  for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
-    const QString file = QStringLiteral(":/icons/miaohui-%1.png").arg(QLatin1String(size));
-    if (QFile::exists(file)) icon.addFile(file);
-  }
-  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+  load_window_icon();
 }
 
 int run_program() {

@@ -1,8 +1,8 @@
 #include "qt/transparent_label.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace miaohui {
@@ -28,10 +28,13 @@ QString shown_text(const QString& text, LabelLines lines) {
 // spaces are half as wide as an ideograph. The proportional face sets them narrower, which
 // shifts the welcome heading (it starts with four spaces, left of the window) so far left
 // that its first character is cut off; the face's own fixed-width sibling keeps the layout.
+// Each face comes after its sibling, so that it is the one used where the sibling is missing.
 QFont label_font(int pixel_height) {
   QFont font = QApplication::font();
-  const QString half_width_face = font.family() + QStringLiteral(" Mono");
-  if (QFontDatabase::families().contains(half_width_face)) font.setFamilies({half_width_face});
+  QStringList faces;
+  for (const QString& face : font.families()) faces << face + QStringLiteral(" Mono") << face;
+  if (faces.isEmpty()) faces << font.family() + QStringLiteral(" Mono") << font.family();
+  font.setFamilies(faces);
   if (pixel_height > 0) font.setPixelSize(pixel_height);
   font.setWeight(QFont::Normal);
   font.setItalic(false);
@@ -56,20 +59,29 @@ TransparentLabel::TransparentLabel(const QString& text, const LabelLook& look, c
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);
-  const QFont font = label_font(look.pixel_height);
-  setFont(font);
+  setFont(label_font(look.pixel_height));
 
-  // Room for everything the text covers, wherever it runs past the design's rectangle,
-  // plus a little for antialiased edges.
-  const QRect local(QPoint(0, 0), design_rect.size());
-  const QRect drawn = QFontMetrics(font).boundingRect(local, flags_, text_);
-  const QRect extent = local.united(drawn).adjusted(-2, -2, 2, 2);
-  origin_ = -extent.topLeft();
-  setGeometry(QRect(design_rect.topLeft() + extent.topLeft(), extent.size()));
+  // The text may run past the design's rectangle on any side, so the label spans its whole
+  // window (the window clips it). Where the text lies is measured at the first paint: measuring
+  // needs the font database, whose filling would hold up the window's first appearance.
+  const QRect room = parent != nullptr ? parent->rect().united(design_rect) : design_rect;
+  origin_ = design_rect.topLeft() - room.topLeft();
+  setGeometry(room);
 }
 
-void TransparentLabel::paintEvent(QPaintEvent*) {
+QRect TransparentLabel::text_extent() const {
+  if (!text_extent_) {
+    // Everything the text covers, plus a little for antialiased edges.
+    const QRect layout(origin_, design_rect_.size());
+    text_extent_ = QFontMetrics(font()).boundingRect(layout, flags_, text_).adjusted(-2, -2, 2, 2);
+  }
+  return text_extent_->translated(pos());
+}
+
+void TransparentLabel::paintEvent(QPaintEvent* event) {
   if (text_.isEmpty()) return;
+  // Repaints of the controls below (a playing GIF, a pressed button) reach every label.
+  if (!event->rect().intersects(text_extent().translated(-pos()))) return;
   QPainter painter(this);
   painter.setPen(colour_);
   painter.drawText(QRect(origin_, design_rect_.size()), flags_, text_);

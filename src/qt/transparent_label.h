@@ -3,14 +3,15 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "app/design.h"
 
 namespace miaohui {
 
 // Text drawn straight over whatever lies behind it: no background, no focus, no mouse.
-// The text is not clipped to the design's rectangle, so the widget is made large enough for
-// the drawn text; design_rect() keeps the rectangle of the design that the text is laid out in.
+// The text is not clipped to the design's rectangle, so the widget spans its window;
+// design_rect() keeps the rectangle of the design that the text is laid out in.
 class TransparentLabel : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QRect design_rect READ design_rect)
@@ -23,6 +24,8 @@ class TransparentLabel : public QWidget {
   QRect design_rect() const { return design_rect_; }
   QColor colour() const { return colour_; }
   int draw_flags() const { return flags_; }  // Qt::AlignmentFlag | Qt::TextFlag
+  // Where the drawn text lies, in the parent's coordinates (measured once, when first asked).
+  QRect text_extent() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,6 +36,7 @@ class TransparentLabel : public QWidget {
   QColor colour_;
   int flags_ = 0;
   QPoint origin_;  // the design rectangle's top left inside the widget
+  mutable std::optional<QRect> text_extent_;  // in the widget's coordinates
 };
 
 // 0x00BBGGRR as a colour.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTest>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -145,8 +146,8 @@ TEST_F(HiDpi, TextIsDrawnAtDeviceResolutionInItsPlace) {
     QWidget* control = w.control<QWidget>(c.control);
     ASSERT_NE(control, nullptr);
     // A button's caption, inside its bevel; a label's text, wherever the label drew it.
-    const QRect region = qobject_cast<QPushButton*>(control) ? control->geometry().adjusted(3, 3, -3, -3)
-                                                              : control->geometry();
+    const auto* label = qobject_cast<TransparentLabel*>(control);
+    const QRect region = label != nullptr ? label->text_extent() : control->geometry().adjusted(3, 3, -3, -3);
     const Ink one = ink_of(at_scale_one(w), region, c.colour, face);
     const Ink two = ink_of(at_device_pixels(w), scaled(region), c.colour, face);
     ASSERT_GT(one.pixels, 0) << "no text at scale 1";
@@ -168,8 +169,9 @@ TEST_F(HiDpi, TextIsDrawnAtDeviceResolutionInItsPlace) {
 // The window manager gets the icon at device pixels: for a logical size whose double is one of
 // the drawn sizes, that very drawing from the resource, not a smaller one enlarged.
 TEST_F(HiDpi, WindowIconComesAtDevicePixels) {
+  // The icon is decoded on a worker thread and set by the loop once ready.
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); }, 10000));
   const QIcon icon = QApplication::windowIcon();
-  ASSERT_FALSE(icon.isNull());
   for (int logical : {8, 16, 24, 64, 128}) {
     SCOPED_TRACE(logical);
     const QPixmap pixmap = icon.pixmap(QSize(logical, logical));

@@ -1,5 +1,6 @@
-# cmake -DBUILD_DIR=<dir> -DPREFIX=<scratch> -DWITH_PROGRAM=ON|OFF -P check_install.cmake
-# Installs the build into a scratch prefix and checks that every file a desktop needs is there.
+# cmake -DBUILD_DIR=<dir> -DPREFIX=<scratch> -DWITH_PROGRAM=ON|OFF -DWITH_SERVICE=ON|OFF -P check_install.cmake
+# Installs the build into a scratch prefix and checks that every file a desktop needs is there,
+# and with the picture service its files as well.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -17,6 +18,10 @@ foreach(size 16 32 48 128 256)
 endforeach()
 if(WITH_PROGRAM)
   list(APPEND expected bin/miaohui)
+endif()
+if(WITH_SERVICE)
+  list(APPEND expected bin/miaohui-picture-service lib/systemd/system/miaohui-picture-service.service
+    share/doc/miaohui-picture-service/copyright)
 endif()
 
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")

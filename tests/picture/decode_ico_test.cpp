@@ -111,6 +111,34 @@ INSTANTIATE_TEST_SUITE_P(
         AlphaCase{"zero_alpha_without_mask_is_opaque", 0, 0, {}, 0xFF, 0xFF}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Rows six pixels wide, stored bottom-up: every pixel keeps its colour and place, and one
+// non-zero alpha byte anywhere in the entry (in the first four pixels of a row or after them)
+// makes the entry's own alpha count.
+TEST(DecodeIco, ThirtyTwoBitRowsKeepEveryPixel) {
+  constexpr int width = 6, height = 2;
+  for (int lit : {-1, 1, 5, 6 + 2}) {  // the pixel (in storage order) with alpha 0x7F; -1: none
+    SCOPED_TRACE(lit);
+    Bytes rows;
+    for (int i = 0; i < width * height; ++i) {
+      const auto v = static_cast<std::uint8_t>(10 * i);
+      rows.insert(rows.end(), {v, static_cast<std::uint8_t>(v + 1), static_cast<std::uint8_t>(v + 2),
+                               static_cast<std::uint8_t>(i == lit ? 0x7F : 0)});
+    }
+    const Image image = decode_ico(make_icon({{width, 0, icon_bitmap(width, height, 32, {}, rows, {})}}));
+    ASSERT_FALSE(image.empty());
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int i = (height - 1 - y) * width + x;  // the stored pixel shown at (x, y)
+        const auto v = static_cast<std::uint8_t>(10 * i);
+        const std::uint8_t alpha = lit < 0 ? 0xFF : (i == lit ? 0x7F : 0);
+        EXPECT_EQ(test::pixel(image, x, y), (Rgba{static_cast<std::uint8_t>(v + 2),
+                                                  static_cast<std::uint8_t>(v + 1), v, alpha}))
+            << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(DecodeIco, PngEntryDecodesAsPng) {
   const std::vector<Rgba> pixels = {{10, 20, 30, 40}, {50, 60, 70, 255}};
   const Image image = decode_ico(make_icon({{32, 0, test::encode_png(2, 1, pixels, true)}}, 2));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "picture/decode.h"
 #include "picture/decode_craft.h"
 
@@ -42,6 +45,36 @@ TEST(DecodePcx, EightBitRunsLiteralsAndPadding) {
   w.raw({0x02, 0xC1, 0xC5, 0xC2, 0x00});  // 2, a run of one 0xC5, then a run over the padding
   palette(w, {{1, red}, {2, green}, {0xC5, blue}});
   expect_rows(decode_pcx(w.bytes()), {{red, red, red}, {green, blue, black}});
+}
+
+// Runs of every length from 1 to 63 in rows of 41 pixels and one padding byte, some reaching
+// the end of a row and the last reaching the end of the picture: no run colours a pixel that
+// a later run of its row, or the next row, gives another colour.
+TEST(DecodePcx, EightBitRunsOfEveryLengthKeepToTheirPixels) {
+  constexpr int width = 41, height = 8;
+  test::LeWriter w;
+  test::pcx_header(w, 5, 8, width, height, width + 1);
+  std::vector<std::vector<int>> indices(height);
+  int length = 1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width;) {
+      const int run = std::min(length, width - x);
+      const int index = 1 + (x + y * 7) % 5;
+      w.raw({static_cast<std::uint8_t>(0xC0 | run), static_cast<std::uint8_t>(index)});
+      indices[y].insert(indices[y].end(), run, index);
+      x += run;
+      length = length % 63 + 1;
+    }
+    w.raw({0x00});  // padding
+  }
+  const std::vector<std::pair<int, Rgba>> colours = {
+      {1, red}, {2, green}, {3, blue}, {4, white}, {5, Rgba{9, 8, 7, 255}}};
+  palette(w, colours);
+  std::vector<std::vector<Rgba>> rows(height);
+  for (int y = 0; y < height; ++y) {
+    for (int index : indices[y]) rows[y].push_back(colours[index - 1].second);
+  }
+  expect_rows(decode_pcx(w.bytes()), rows);
 }
 
 TEST(DecodePcx, EightBitVersionsUpToFive) {

@@ -12,6 +12,7 @@
 #include <future>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,15 @@ const std::map<std::string, std::string> expected_types = {
     {"按钮10", "image/jpeg"}, {"按钮11", "image/jpeg"}, {"按钮12", "image/jpeg"}, {"按钮13", "image/jpeg"},
     {"按钮14", "image/png"},  {"按钮15", "image/jpeg"}, {"按钮16", "image/jpeg"},
 };
+
+std::string regex_escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
 
 QByteArray bytes_of(const std::string& body) { return QByteArray(body.data(), static_cast<qsizetype>(body.size())); }
 
@@ -101,11 +111,14 @@ TEST(PictureService, EveryKindsUrlGetsAPictureOfItsFormatAndIsLoggedAndRecorded)
   EXPECT_EQ(service.record(), record);
   EXPECT_EQ(service.stop(SIGTERM), 0);
 
+  // One access-log line a request: Common Log Format, then the Host header and the seconds taken.
   const std::string log = service.standard_output();
   for (const PictureKind& kind : picture_kinds()) {
     const Split url = split_url(build_request_url(kind, "张三", 2));
-    const std::string line = "\"GET " + url.target + " HTTP/1.0\" Host: " + url.host + " -> 200 ";
-    EXPECT_NE(log.find(line), std::string::npos) << line;
+    const std::regex line("\n127\\.0\\.0\\.1 - - \\[\\d\\d/[A-Z][a-z]{2}/\\d{4}:\\d\\d:\\d\\d:\\d\\d \\+0000\\] \"GET " +
+                          regex_escape(url.target) + " HTTP/1\\.0\" 200 [1-9]\\d* \"" + regex_escape(url.host) +
+                          "\" \\d+\\.\\d{3}\n");
+    EXPECT_TRUE(std::regex_search(log, line)) << url.target;
   }
 }
 

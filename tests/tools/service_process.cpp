@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -90,19 +91,19 @@ std::string read_text(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ServiceProcess::ServiceProcess(long delay_ms) : folder_(make_folder()) {
+ServiceProcess::ServiceProcess(long delay_ms, std::vector<std::string> extra) : folder_(make_folder()) {
   if (folder_.empty()) return;
-  const std::vector<std::string> args{"--port", "0", "--delay-ms", std::to_string(delay_ms), "--record",
-                                      (folder_ / "record").string()};
+  std::vector<std::string> args{"--delay-ms", std::to_string(delay_ms), "--record", (folder_ / "record").string()};
+  if (std::find(extra.begin(), extra.end(), "--listen") == extra.end()) args.insert(args.end(), {"--port", "0"});
+  args.insert(args.end(), extra.begin(), extra.end());
   pid_ = spawn(args, folder_);
   if (pid_ < 0) return;
-  const std::string prefix = "picture-service: listening on 127.0.0.1:";
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string out = standard_output();
     const std::size_t end = out.find('\n');
-    if (end != std::string::npos && out.starts_with(prefix)) {
-      port_ = std::atoi(out.c_str() + prefix.size());
+    if (end != std::string::npos && out.starts_with("picture-service: listening on ")) {
+      port_ = std::atoi(out.c_str() + out.rfind(':', end) + 1);
       return;
     }
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -150,39 +151,69 @@ int run_service(const std::vector<std::string>& args, std::string* error_output)
   return status;
 }
 
-HttpAnswer http_get(int port, std::string_view host, std::string_view target) {
-  HttpAnswer answer;
+int connect_to(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return answer;
+  if (fd < 0) return -1;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+HttpAnswer http_raw(int port, std::string_view request, bool no_body) {
+  HttpAnswer answer;
+  const int fd = connect_to(port);
+  if (fd < 0) return answer;
   std::string received;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-    std::string request = "GET ";
-    request.append(target).append(" HTTP/1.0\r\nHost: ").append(host).append(
-        "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\nAccept: */*\r\n\r\n");
-    bool sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    char buffer[16384];
-    while (sent && std::chrono::steady_clock::now() < deadline && !complete(received)) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      received.append(buffer, static_cast<std::size_t>(n));
+  bool sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  char buffer[16384];
+  auto done = [&] { return no_body ? received.find("\r\n\r\n") != std::string::npos : complete(received); };
+  while (sent && std::chrono::steady_clock::now() < deadline && !done()) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      answer.closed = true;
+      break;
     }
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  // Whether the server ends the line after this answer: its end comes soon, or nothing does.
+  while (!answer.closed && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) break;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) answer.closed = true;
+    if (n <= 0 || !no_body) break;
   }
   close(fd);
 
   const std::size_t head_end = received.find("\r\n\r\n");
   if (head_end == std::string::npos || !received.starts_with("HTTP/1.")) return answer;
-  const std::string head = received.substr(0, head_end);
-  answer.status = std::atoi(head.c_str() + head.find(' ') + 1);
-  answer.content_type = header_value(head, "content-type");
+  answer.head = received.substr(0, head_end);
+  answer.status = std::atoi(answer.head.c_str() + answer.head.find(' ') + 1);
+  answer.content_type = header_value(answer.head, "content-type");
   answer.body = received.substr(head_end + 4);
   return answer;
+}
+
+std::string HttpAnswer::header(const std::string& name) const {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return header_value(head, lower);
+}
+
+HttpAnswer http_get(int port, std::string_view host, std::string_view target) {
+  std::string request = "GET ";
+  request.append(target).append(" HTTP/1.0\r\nHost: ").append(host).append(
+      "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\nAccept: */*\r\n\r\n");
+  return http_raw(port, request);
 }
 
 }  // namespace miaohui::test

@@ -14,7 +14,8 @@ namespace miaohui::test {
 // stopped it.
 class ServiceProcess {
  public:
-  explicit ServiceProcess(long delay_ms = 0);
+  // extra: further arguments; a --listen among them takes the place of "--port 0".
+  explicit ServiceProcess(long delay_ms = 0, std::vector<std::string> extra = {});
   ~ServiceProcess();
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -43,7 +44,17 @@ struct HttpAnswer {
   int status = 0;  // 0: no answer
   std::string content_type;
   std::string body;
+  std::string head;         // the status line and the header fields
+  bool closed = false;      // the server closed the connection after this answer
+  std::string header(const std::string& name) const;  // "" when absent
 };
+
+// Sends request as it is and reads one answer: complete by its Content-Length, or by the end
+// of the connection (an answer to HEAD and a 304 have no body: pass no_body).
+HttpAnswer http_raw(int port, std::string_view request, bool no_body = false);
+
+// Opens a connection to 127.0.0.1:port; -1 on failure. The caller closes it.
+int connect_to(int port);
 
 // One HTTP/1.0 GET as the program sends it, to 127.0.0.1:port with the given Host header.
 HttpAnswer http_get(int port, std::string_view host, std::string_view target);

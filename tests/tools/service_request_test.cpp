@@ -61,6 +61,24 @@ TEST(ServiceRequest, TargetsOfNoKindAreNotRead) {
   }
 }
 
+TEST(ServiceRequest, LongNamesAreCutAtACharacterWithAnEllipsis) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"abc", "abc"}, {"abcd", "abc…"}, {"张三丰", "张三丰"}, {"张三丰x", "张三丰…"},
+      {"a😀bc", "a😀b…"}, {"", ""},
+      {"\x80\x80\x80\x80\x80", "\x80\x80\x80\x80\x80"},  // no lead byte: nothing counted
+  };
+  for (const auto& c : cases) EXPECT_EQ(cut_name(c.in, 3), c.out) << c.in;
+
+  std::string long_target = "/jk/toutu.php?id=&name=";
+  for (std::size_t i = 0; i < max_name_characters + 50; ++i) long_target += "%E5%BC%A0";
+  const auto request = read_request_target(long_target);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->name.size(), max_name_characters * 3 + std::string("…").size());
+  EXPECT_TRUE(request->name.ends_with("张…"));
+}
+
 TEST(ServiceRequest, PercentDecodingKeepsWhatIsNoEscape) {
   const struct {
     std::string in, out;

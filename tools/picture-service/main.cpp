@@ -1,17 +1,15 @@
 // picture-service: a stand-in for the picture services behind the host slots. It answers a
 // GET of any picture kind's request URL with a picture drawn for that request.
+#include <QCryptographicHash>
 #include <QGuiApplication>
 
-#include <httplib.h>
-
+#include <arpa/inet.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,31 +20,59 @@
 #include <string_view>
 #include <thread>
 
+#include "http_server.h"
 #include "pictures.h"
 #include "service_request.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: picture-service [--port N] [--delay-ms N] [--record FILE]\n"
-    "  --port N       listen on 127.0.0.1:N (default 8765; 0 picks a free port)\n"
-    "  --delay-ms N   wait N milliseconds before answering each request\n"
-    "  --record FILE  append \"<target>\\t<host>\\n\" for each request, before it is answered\n"
-    "The first line on standard output is \"picture-service: listening on 127.0.0.1:<port>\";\n"
-    "then one line a request. SIGINT or SIGTERM ends it with status 0.\n";
+    "usage: picture-service [--listen ADDRESS:PORT | --port N] [--delay-ms N] [--record FILE]\n"
+    "                       [--workers N] [--max-connections N] [--timeout-ms N]\n"
+    "  --listen A:P           listen on address A, port P (\"127.0.0.1:8765\", \"[::1]:8765\", \"0.0.0.0:80\")\n"
+    "  --port N               listen on 127.0.0.1:N (default 8765; 0 picks a free port)\n"
+    "  --delay-ms N           wait N milliseconds before answering each request\n"
+    "  --record FILE          append \"<target>\\t<host>\\n\" for each request, before it is answered\n"
+    "  --workers N            threads that draw (default 2)\n"
+    "  --max-connections N    clients held at once (default 1024); past it the longest-waiting\n"
+    "                         client that has not sent a whole request is let go\n"
+    "  --timeout-ms N         for a request to arrive and for each write to go on (default 10000)\n"
+    "The first line on standard output is \"picture-service: listening on <address>:<port>\";\n"
+    "then one access-log line a request: Common Log Format, the Host header in quotes and the\n"
+    "seconds taken. GET /healthz answers \"ok\" without drawing. SIGINT or SIGTERM ends it with\n"
+    "status 0.\n";
 
 struct Options {
-  int port = 8765;
-  long delay_ms = 0;
+  miaohui::ServerOptions server;
   std::string record;
 };
 
-std::optional<long> parse_number(const char* text, long max) {
+std::optional<long> parse_number(std::string_view text, long min, long max) {
+  const std::string copy(text);
   char* end = nullptr;
   errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < 0 || value > max) return std::nullopt;
+  const long value = std::strtol(copy.c_str(), &end, 10);
+  if (errno != 0 || end == copy.c_str() || *end != '\0' || value < min || value > max) return std::nullopt;
   return value;
+}
+
+// "127.0.0.1:8765", "[::1]:8765": the address in numbers and the port.
+bool parse_listen(std::string_view text, miaohui::ServerOptions& server) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view address = text.substr(0, colon);
+  const auto port = parse_number(text.substr(colon + 1), 0, 65535);
+  if (!port || text.substr(colon + 1).empty()) return false;
+  const bool bracketed = address.starts_with('[') && address.ends_with(']');
+  if (bracketed) address = address.substr(1, address.size() - 2);
+  unsigned char bytes[16];
+  const std::string copy(address);
+  if (bracketed ? inet_pton(AF_INET6, copy.c_str(), bytes) != 1 : inet_pton(AF_INET, copy.c_str(), bytes) != 1) {
+    return false;
+  }
+  server.address = copy;
+  server.port = static_cast<int>(*port);
+  return true;
 }
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -55,16 +81,27 @@ std::optional<Options> parse_options(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return std::nullopt;
     const char* value = argv[++i];
+    std::optional<long> number;
     if (arg == "--port") {
-      const auto port = parse_number(value, 65535);
-      if (!port) return std::nullopt;
-      options.port = static_cast<int>(*port);
+      if (!(number = parse_number(value, 0, 65535))) return std::nullopt;
+      options.server.address = "127.0.0.1";
+      options.server.port = static_cast<int>(*number);
+    } else if (arg == "--listen") {
+      if (!parse_listen(value, options.server)) return std::nullopt;
     } else if (arg == "--delay-ms") {
-      const auto delay = parse_number(value, 600000);
-      if (!delay) return std::nullopt;
-      options.delay_ms = *delay;
+      if (!(number = parse_number(value, 0, 600000))) return std::nullopt;
+      options.server.delay_ms = *number;
     } else if (arg == "--record") {
       options.record = value;
+    } else if (arg == "--workers") {
+      if (!(number = parse_number(value, 1, 64))) return std::nullopt;
+      options.server.workers = static_cast<int>(*number);
+    } else if (arg == "--max-connections") {
+      if (!(number = parse_number(value, 1, 100000))) return std::nullopt;
+      options.server.max_connections = static_cast<std::size_t>(*number);
+    } else if (arg == "--timeout-ms") {
+      if (!(number = parse_number(value, 1, 3600000))) return std::nullopt;
+      options.server.timeout_ms = *number;
     } else {
       return std::nullopt;
     }
@@ -88,41 +125,30 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-std::string host_of(const httplib::Request& req) {
-  return req.has_header("Host") ? printable(req.get_header_value("Host")) : "-";
-}
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Waits out the answer delay, cut short when the service stops.
-class Delay {
- public:
-  explicit Delay(long ms) : ms_(ms) {}
-  void wait() {
-    if (ms_ == 0) return;
-    std::unique_lock lock(mutex_);
-    stopped_cv_.wait_for(lock, std::chrono::milliseconds(ms_), [this] { return stopped_; });
-  }
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopped_ = true;
-    }
-    stopped_cv_.notify_all();
-  }
-
- private:
-  long ms_;
-  std::mutex mutex_;
-  std::condition_variable stopped_cv_;
-  bool stopped_ = false;
 };
 
 constexpr const char* error_page =
     "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%d</title></head>\n"
     "<body><h1>%d</h1><p>这里没有图片。No picture here.</p></body></html>\n";
+
+miaohui::Answer page(int status) {
+  char text[512];
+  std::snprintf(text, sizeof text, error_page, status, status);
+  return {status, "text/html; charset=utf-8", text, "", ""};
+}
+
+// A strong validator: the same bytes, the same tag, in every process of the same build.
+std::string etag_of(const std::vector<std::uint8_t>& bytes) {
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
+      QCryptographicHash::Sha256);
+  return "\"" + digest.left(16).toHex().toStdString() + "\"";
+}
+
+// A request's answer never changes, so caches may keep it for a day.
+constexpr const char* picture_cache_control = "public, max-age=86400";
 
 }  // namespace
 
@@ -145,6 +171,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // Room for every connection the table may hold, as far as the hard limit allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    const rlim_t wanted = options->server.max_connections + 64;
+    if (files.rlim_cur < wanted) {
+      files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, files.rlim_max);
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+  }
+
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
 
@@ -157,92 +193,62 @@ int main(int argc, char** argv) {
     }
   }
   std::mutex output;
-  Delay delay(options->delay_ms);
 
-  std::mutex drawing;
-  httplib::Server server;
-  // Address reuse only: with the library's default SO_REUSEPORT a second instance would bind
-  // the same port and take part of the requests instead of failing.
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response&) {
-    if (record) {
-      std::lock_guard lock(output);
-      std::fprintf(record.get(), "%s\t%s\n", printable(req.target).c_str(), host_of(req).c_str());
-      std::fflush(record.get());
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
-    delay.wait();
-    const auto request = miaohui::read_request_target(req.target);
-    if (!request) {
-      res.status = 404;
-      return;
-    }
-    const miaohui::Picture picture = [&] {
-      // One picture at a time: the font machinery is shared by every drawing thread, and the
-      // same request must give the same bytes whatever else is being drawn.
-      std::lock_guard lock(drawing);
-      return miaohui::make_picture(*request);
-    }();
-    if (picture.bytes.empty()) {
-      res.status = 500;
-      return;
-    }
-    res.set_content(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size(),
-                    picture.content_type.c_str());
-  });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    char page[512];
-    std::snprintf(page, sizeof page, error_page, res.status, res.status);
-    res.set_content(page, "text/html; charset=utf-8");
-  });
-  server.set_logger([&](const httplib::Request& req, const httplib::Response& res) {
+  miaohui::Handlers handlers;
+  handlers.quick = [](const miaohui::RequestHead& head) -> std::optional<miaohui::Answer> {
+    if (head.target == "/healthz") return miaohui::Answer{200, "text/plain; charset=utf-8", "ok\n", "", "no-store"};
+    if (!miaohui::read_request_target(head.target)) return page(404);
+    return std::nullopt;
+  };
+  handlers.slow = [](const miaohui::RequestHead& head) {
+    const auto request = miaohui::read_request_target(head.target);
+    // Each picture is drawn on a thread of its own: Qt keeps font and glyph caches per thread,
+    // and a glyph drawn from a warm cache can differ in its last bits from a first drawing, so
+    // the same URL would not always give the same bytes.
+    miaohui::Picture picture;
+    if (request) std::thread([&] { picture = miaohui::make_picture(*request); }).join();
+    if (picture.bytes.empty()) return page(request ? 500 : 404);
+    return miaohui::Answer{200, picture.content_type,
+                           std::string(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size()),
+                           etag_of(picture.bytes), picture_cache_control};
+  };
+  handlers.error = page;
+  handlers.received = [&](const miaohui::RequestHead& head) {
+    if (!record) return;
+    std::fprintf(record.get(), "%s\t%s\n", printable(head.target).c_str(),
+                 head.host.empty() ? "-" : printable(head.host).c_str());
+    std::fflush(record.get());
+  };
+  handlers.log = [&](const std::string& line) {
     std::lock_guard lock(output);
-    std::printf("\"%s %s %s\" Host: %s -> %d %s %zu\n", printable(req.method).c_str(), printable(req.target).c_str(),
-                printable(req.version).c_str(), host_of(req).c_str(), res.status,
-                printable(res.get_header_value("Content-Type")).c_str(), res.body.size());
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
     std::fflush(stdout);
-  });
+  };
 
-  int port = options->port;
-  if (port == 0) {
-    port = server.bind_to_any_port("127.0.0.1");
-  } else if (!server.bind_to_port("127.0.0.1", port)) {
-    port = -1;
-  }
-  if (port < 0) {
-    std::fprintf(stderr, "picture-service: cannot listen on 127.0.0.1:%d\n", options->port);
+  miaohui::HttpServer server(options->server, handlers);
+  if (!server.listen()) {
+    const auto& s = options->server;
+    std::fprintf(stderr, "picture-service: cannot listen on %s%s%s:%d: %s\n", s.address.find(':') != std::string::npos ? "[" : "",
+                 s.address.c_str(), s.address.find(':') != std::string::npos ? "]" : "", s.port, std::strerror(errno));
     return 1;
   }
-  std::printf("picture-service: listening on 127.0.0.1:%d\n", port);
+  std::printf("picture-service: listening on %s\n", server.bound_address().c_str());
   std::fflush(stdout);
 
-  std::atomic<bool> stopping = false, listen_failed = false, listen_ended = false;
-  std::thread listener([&] {
-    server.listen_after_bind();
-    listen_ended = true;
-    if (!stopping) {  // listening ended by itself: wake the main thread
-      listen_failed = true;
-      kill(getpid(), SIGTERM);
-    }
+  bool loop_ok = true;
+  std::thread loop([&] {
+    loop_ok = server.run();
+    if (!loop_ok) kill(getpid(), SIGTERM);  // wake the main thread
   });
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
-  stopping = true;
-  delay.stop();
-  // stop() acts only on a loop that has begun: a signal that came sooner would leave the loop
-  // running for good and the join below waiting on it.
-  while (!server.is_running() && !listen_ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server.stop();
-  listener.join();
+  loop.join();
   {
     std::lock_guard lock(output);
     std::printf("picture-service: stopped\n");
     std::fflush(stdout);
   }
-  return listen_failed ? 1 : 0;
+  return loop_ok ? 0 : 1;
 }

@@ -29,7 +29,7 @@ std::optional<ServiceRequest> read_as(const PictureKind& kind, std::string_view 
     rest.remove_prefix(middle + kind.middle.size());
   }
   if (!kind.tail.empty() && rest.ends_with(kind.tail)) rest.remove_suffix(kind.tail.size());
-  request.name = percent_decode(rest);
+  request.name = cut_name(percent_decode(rest), max_name_characters);
   request.kinds.push_back(&kind);
   return request;
 }
@@ -60,6 +60,15 @@ std::string percent_decode(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string cut_name(std::string_view text, std::size_t max_characters) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == max_characters) return std::string(text.substr(0, i)) + "…";
+  }
+  return std::string(text);
 }
 
 std::string describe_option(const OptionList& list, std::string_view option) {

@@ -16,8 +16,16 @@ struct ServiceRequest {
   // target of theirs names both.
   std::vector<const PictureKind*> kinds;
   std::string option;  // the option field as sent; empty for kinds without a list
-  std::string name;    // percent-decoded bytes, UTF-8 when the program sent them
+  std::string name;    // percent-decoded bytes, UTF-8 when the program sent them; cut to
+                       // max_name_characters
 };
+
+// Longer names than a picture has room for are cut there and end in "…".
+inline constexpr std::size_t max_name_characters = 200;
+
+// The first max_characters characters of UTF-8 text (each byte that is no continuation byte
+// starts one), with "…" after them when there were more.
+std::string cut_name(std::string_view text, std::size_t max_characters);
 
 // Reads a target by the kind table: the kind's head, for a kind with a list the option field
 // up to the kind's middle, then the name up to the kind's tail (when the target ends with it).

@@ -1,25 +1,25 @@
 #include "net/download_url.h"
 
-#include <curl/curl.h>
-
 #include <memory>
+
+#include "net/http_client_internal.h"
 
 namespace miaohui {
 namespace {
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { curl_api()->url_cleanup(url); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 struct PartDeleter {
-  void operator()(char* part) const { curl_free(part); }
+  void operator()(char* part) const { curl_api()->free(part); }
 };
 
 // One part of a parsed URL; empty when the URL has none.
 std::string url_part(CURLU* url, CURLUPart which) {
   char* raw = nullptr;
-  if (curl_url_get(url, which, &raw, 0) != CURLUE_OK || raw == nullptr) return {};
+  if (curl_api()->url_get(url, which, &raw, 0) != CURLUE_OK || raw == nullptr) return {};
   std::unique_ptr<char, PartDeleter> owned(raw);
   return std::string(raw);
 }
@@ -38,10 +38,12 @@ std::optional<std::string> download_target_url(std::string_view url) {
   if (url.empty() || url.find('\0') != std::string_view::npos) return std::nullopt;
   const std::string whole(url);
 
-  UrlHandle parsed(curl_url());
+  const CurlApi* curl = curl_api();
+  if (curl == nullptr) return std::nullopt;
+  UrlHandle parsed(curl->url());
   if (!parsed) return std::nullopt;
   // Dot segments stay as written, and a URL without a scheme is refused, not guessed.
-  if (curl_url_set(parsed.get(), CURLUPART_URL, whole.c_str(),
+  if (curl->url_set(parsed.get(), CURLUPART_URL, whole.c_str(),
                    CURLU_PATH_AS_IS | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }

@@ -20,13 +20,13 @@ constexpr char accept_header[] = "Accept: */*";
 constexpr char web_protocols[] = "http,https";
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curl_api()->easy_cleanup(easy); }
 };
 struct HeaderListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curl_api()->slist_free_all(list); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  void operator()(CURLM* multi) const { curl_api()->multi_cleanup(multi); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
@@ -56,7 +56,7 @@ std::size_t append_to_body(char* data, std::size_t size, std::size_t count, void
       // An announced length within the bound is taken at its word, so the buffer grows once.
       sink.reserved = true;
       curl_off_t announced = -1;
-      if (curl_easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+      if (curl_api()->easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
           announced > 0 && static_cast<std::uint64_t>(announced) <= sink.max_bytes) {
         sink.body.reserve(static_cast<std::size_t>(announced));
       }
@@ -85,33 +85,34 @@ bool keeps_bytes_so_far(CURLcode result) {
 bool set_options(CURL* easy, const std::string& url, curl_slist* headers, BodySink& sink,
                  const DownloadLimits& limits) {
   const auto connect_ms = std::chrono::duration_cast<std::chrono::milliseconds>(limits.connect_timeout);
+  const auto setopt = curl_api()->easy_setopt;
   // A floor of 1 ms: libcurl reads 0 as no deadline at all.
   const long deadline_ms = std::max<long>(1, static_cast<long>(limits.deadline.count()));
   const bool ok =
-      curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+      setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
       // The target goes out as written: no folding of "/./" or "/../".
-      curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, web_protocols) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent) == CURLE_OK &&
+      setopt(easy, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
+      setopt(easy, CURLOPT_PROTOCOLS_STR, web_protocols) == CURLE_OK &&
+      setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0)) == CURLE_OK &&
+      setopt(easy, CURLOPT_USERAGENT, user_agent) == CURLE_OK &&
       // Our Accept replaces libcurl's own, so the request carries exactly one.
-      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.max_redirects) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, web_protocols) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms.count())) == CURLE_OK &&
+      setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+      setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+      setopt(easy, CURLOPT_MAXREDIRS, limits.max_redirects) == CURLE_OK &&
+      setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, web_protocols) == CURLE_OK &&
+      setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms.count())) == CURLE_OK &&
       // The speed floor alone lets a trickle of a few bytes a second run for ever.
-      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, deadline_ms) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count())) == CURLE_OK &&
+      setopt(easy, CURLOPT_TIMEOUT_MS, deadline_ms) == CURLE_OK &&
+      setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second) == CURLE_OK &&
+      setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count())) == CURLE_OK &&
       // An announced length over the bound ends the download before any body byte.
-      curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body_bytes)) == CURLE_OK &&
+      setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body_bytes)) == CURLE_OK &&
       // Downloads may run on a worker thread; time-outs must not rely on signals.
-      curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &append_to_body) == CURLE_OK &&
-      curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+      setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      setopt(easy, CURLOPT_WRITEFUNCTION, &append_to_body) == CURLE_OK &&
+      setopt(easy, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
   return ok;
 }
 
@@ -120,7 +121,7 @@ bool set_options(CURL* easy, const std::string& url, curl_slist* headers, BodySi
 class WakeOnCancel {
  public:
   WakeOnCancel(DownloadCancel* cancel, CURLM* multi) : cancel_(cancel) {
-    if (cancel_) cancel_->set_wake([multi] { curl_multi_wakeup(multi); });
+    if (cancel_) cancel_->set_wake([multi] { curl_api()->multi_wakeup(multi); });
   }
   ~WakeOnCancel() {
     if (cancel_) cancel_->set_wake(nullptr);
@@ -137,8 +138,8 @@ enum class Outcome { finished, cancelled, failed };
 // Runs the transfer to its end, or until cancel is raised. result is libcurl's code for a
 // finished transfer.
 Outcome run_transfer(CURL* easy, DownloadCancel* cancel, CURLcode& result) {
-  MultiHandle multi(curl_multi_init());
-  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return Outcome::failed;
+  MultiHandle multi(curl_api()->multi_init());
+  if (!multi || curl_api()->multi_add_handle(multi.get(), easy) != CURLM_OK) return Outcome::failed;
   Outcome outcome = Outcome::failed;
   {
     const WakeOnCancel wake(cancel, multi.get());
@@ -148,10 +149,10 @@ Outcome run_transfer(CURL* easy, DownloadCancel* cancel, CURLcode& result) {
         break;
       }
       int running = 0;
-      if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+      if (curl_api()->multi_perform(multi.get(), &running) != CURLM_OK) break;
       int queued = 0;
       bool done = false;
-      while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+      while (CURLMsg* message = curl_api()->multi_info_read(multi.get(), &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
           result = message->data.result;
           done = true;
@@ -163,10 +164,10 @@ Outcome run_transfer(CURL* easy, DownloadCancel* cancel, CURLcode& result) {
       }
       if (running == 0) break;
       // libcurl shortens the wait to its own next time-out; a raised cancel ends it early.
-      if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+      if (curl_api()->multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) break;
     }
   }
-  curl_multi_remove_handle(multi.get(), easy);
+  curl_api()->multi_remove_handle(multi.get(), easy);
   return outcome;
 }
 
@@ -179,8 +180,8 @@ Bytes http_download(std::string_view url, const DownloadLimits& limits, Download
   if (!target) return {};
 
   // One easy handle per download, so each download opens and closes its own connection.
-  EasyHandle easy(curl_easy_init());
-  HeaderList headers(curl_slist_append(nullptr, accept_header));
+  EasyHandle easy(curl_api()->easy_init());
+  HeaderList headers(curl_api()->slist_append(nullptr, accept_header));
   if (!easy || !headers) return {};
 
   BodySink sink;

@@ -110,7 +110,7 @@ bool crack_url(const std::string& url, UrlParts& parts) {
 }
 
 // Content-Length read as the C library reads a number: blanks, a sign, digits; 0 otherwise.
-// nullopt-like -1 when the query fails (absent, or longer than 31 characters).
+// -1 when the query fails (no such header, or one longer than 31 characters).
 long long announced_length(HINTERNET request) {
   char text[32] = {};
   DWORD length = sizeof text;
@@ -121,8 +121,9 @@ long long announced_length(HINTERNET request) {
   return errno == ERANGE ? (value > 0 ? LLONG_MAX : -1) : value;
 }
 
-// The request handle of the running download, closed at most once: by the download when it
-// ends, or earlier from another thread (the deadline, a cancel), which aborts a blocked call.
+// The request handle of the running download, closed at most once: by the waiting thread when
+// the download ends, is cancelled or reaches its deadline. The transfer thread takes the handle
+// afresh for each call, so that it stops at its next call once the handle is closed.
 class RequestSlot {
  public:
   explicit RequestSlot(HINTERNET request) : request_(request) {}

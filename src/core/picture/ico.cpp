@@ -12,6 +12,8 @@
 // mask of any other depth must be there.
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "picture/dib.h"
 #include "picture/image_util.h"
@@ -36,20 +38,39 @@ const std::uint8_t* stored_row(std::span<const std::uint8_t> rows, std::size_t s
   return rows.data() + static_cast<std::size_t>(height - 1 - y) * stride;
 }
 
-// Alpha from the fourth byte of each 32-bit pixel; false when every one of them is 0.
-bool take_alpha(std::span<const std::uint8_t> rows, Image& image) {
+// 32-bit rows in one pass: blue, green, red and alpha become red, green, blue and alpha, each
+// pixel as one word, which lets the compiler do several at a time. False when every alpha
+// byte is 0, in which case the pixels are made opaque for the mask to decide.
+bool take_bgra_rows(std::span<const std::uint8_t> rows, Image& image) {
+  static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
   const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
-  unsigned any = 0;
+  std::uint32_t any = 0;
   for (int y = 0; y < image.height; ++y) {
     const std::uint8_t* src = stored_row(rows, stride, image.height, y);
     std::uint8_t* dst = image.rgba.data() + static_cast<std::size_t>(y) * stride;
-    for (int x = 0; x < image.width; ++x) {
-      dst[4 * x + 3] = src[4 * x + 3];
-      any |= src[4 * x + 3];
+    // Red and blue trade places, green and alpha stay.
+    auto swap = [](std::uint32_t word) {
+      return (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+    };
+    int x = 0;
+    for (; x + 4 <= image.width; x += 4) {  // four pixels a step, which the compiler vectorises
+      std::uint32_t words[4];
+      std::memcpy(words, src + 4 * x, 16);
+      for (std::uint32_t& word : words) {
+        any |= word;
+        word = swap(word);
+      }
+      std::memcpy(dst + 4 * x, words, 16);
+    }
+    for (; x < image.width; ++x) {
+      std::uint32_t word;
+      std::memcpy(&word, src + 4 * x, 4);
+      any |= word;
+      word = swap(word);
+      std::memcpy(dst + 4 * x, &word, 4);
     }
   }
-  if (any != 0) return true;
-  // Put back the opaque alpha that decode_dib_rows gave.
+  if ((any >> 24) != 0) return true;
   for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 0xFF;
   return false;
 }
@@ -94,8 +115,12 @@ Image decode_icon_bitmap(std::span<const std::uint8_t> entry) {
 
   Image image = make_image(width, height);
   if (image.empty()) return {};
-  decode_dib_rows(colour_rows, bits, false, palette, image);
-  const bool own_alpha = bits == 32 && take_alpha(colour_rows, image);
+  bool own_alpha = false;
+  if (bits == 32) {
+    own_alpha = take_bgra_rows(colour_rows, image);
+  } else {
+    decode_dib_rows(colour_rows, bits, false, palette, image);
+  }
   if (!own_alpha && has_mask) apply_mask(entry.subspan(colour_offset + colour_size, mask_size), image);
   image.has_alpha = true;
   return image;

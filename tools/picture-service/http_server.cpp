@@ -1,0 +1,475 @@
+#include "http_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace miaohui {
+
+namespace {
+
+constexpr std::uint64_t listen_id = 0, wake_id = 1;
+constexpr std::size_t read_chunk = 16384;
+
+// Bytes a terminal or a line-based reader should not get raw become \xNN; so does the quote
+// that closes a field of the log line.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == '\\' || c == '"') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+      out += escaped;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string address_text(const sockaddr_storage& a) {
+  char text[INET6_ADDRSTRLEN] = "-";
+  if (a.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(a).sin_addr, text, sizeof text);
+  } else if (a.ss_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(a).sin6_addr, text, sizeof text);
+  }
+  return text;
+}
+
+std::string http_date(std::time_t t) {
+  static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday], tm.tm_mday,
+                months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
+
+std::string log_time(std::time_t t) {
+  static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%s/%04d:%02d:%02d:%02d +0000", tm.tm_mday, months[tm.tm_mon],
+                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+HttpServer::HttpServer(ServerOptions options, Handlers handlers)
+    : options_(std::move(options)), handlers_(std::move(handlers)) {}
+
+HttpServer::~HttpServer() {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    stopping_ = true;
+  }
+  jobs_cv_.notify_all();
+  for (auto& worker : workers_) worker.join();
+  for (auto& [id, c] : connections_) close(c.fd);
+  for (int fd : {listen_fd_, epoll_fd_, wake_fd_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+bool HttpServer::listen() {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+  auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+  if (inet_pton(AF_INET, options_.address.c_str(), &v4.sin_addr) == 1) {
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(static_cast<std::uint16_t>(options_.port));
+    length = sizeof v4;
+  } else if (inet_pton(AF_INET6, options_.address.c_str(), &v6.sin6_addr) == 1) {
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(static_cast<std::uint16_t>(options_.port));
+    length = sizeof v6;
+  } else {
+    errno = EINVAL;
+    return false;
+  }
+  listen_fd_ = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listen_fd_ < 0) return false;
+  // Address reuse only: with SO_REUSEPORT a second instance would bind the same port and take
+  // part of the requests instead of failing.
+  int yes = 1;
+  setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (address.ss_family == AF_INET6) setsockopt(listen_fd_, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listen_fd_, 1024) != 0) {
+    return false;
+  }
+  socklen_t bound_length = sizeof bound_;
+  getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&bound_), &bound_length);
+
+  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+  wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (epoll_fd_ < 0 || wake_fd_ < 0) return false;
+  epoll_event listen_event{EPOLLIN, {.u64 = listen_id}};
+  epoll_event wake_event{EPOLLIN, {.u64 = wake_id}};
+  if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &listen_event) != 0 ||
+      epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake_event) != 0) {
+    return false;
+  }
+  for (int i = 0; i < std::max(1, options_.workers); ++i) workers_.emplace_back([this] { work(); });
+  return true;
+}
+
+std::string HttpServer::bound_address() const {
+  const std::string host = address_text(bound_);
+  const int port = bound_.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(bound_).sin6_port)
+                                                : ntohs(reinterpret_cast<const sockaddr_in&>(bound_).sin_port);
+  return (bound_.ss_family == AF_INET6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+void HttpServer::stop() {
+  stopping_ = true;
+  const std::uint64_t one = 1;
+  if (write(wake_fd_, &one, sizeof one) < 0) {
+    // The counter is full only when wake-ups are already pending.
+  }
+  jobs_cv_.notify_all();
+}
+
+bool HttpServer::run() {
+  epoll_event events[256];
+  auto last_sweep = Clock::now();
+  while (!stopping_) {
+    // Sleep until the next delayed answer is due, and sweep deadlines a few times a second.
+    int wait_ms = 100;
+    if (!delayed_.empty()) {
+      const auto due = std::chrono::ceil<std::chrono::milliseconds>(delayed_.begin()->first - Clock::now()).count();
+      wait_ms = static_cast<int>(std::clamp<long long>(due, 0, wait_ms));
+    }
+    const int n = epoll_wait(epoll_fd_, events, 256, wait_ms);
+    if (n < 0 && errno != EINTR) return false;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t id = events[i].data.u64;
+      if (id == listen_id) {
+        accept_clients();
+      } else if (id == wake_id) {
+        std::uint64_t count;
+        while (read(wake_fd_, &count, sizeof count) > 0) {
+        }
+        take_results();
+      } else {
+        on_event(id, events[i].events);
+      }
+    }
+    const auto now = Clock::now();
+    while (!delayed_.empty() && delayed_.begin()->first <= now) {
+      const std::uint64_t id = delayed_.begin()->second;
+      delayed_.erase(delayed_.begin());
+      if (auto it = connections_.find(id); it != connections_.end()) dispatch(it->second);
+    }
+    if (now - last_sweep >= std::chrono::milliseconds(100)) {
+      sweep(now);
+      last_sweep = now;
+    }
+  }
+  return true;
+}
+
+void HttpServer::accept_clients() {
+  for (int i = 0; i < 64; ++i) {
+    const bool full = connections_.size() >= options_.max_connections;
+    if (full && longest_waiting() == 0) {
+      // Full of connections that are being answered: new clients wait in the backlog.
+      pause_accepting();
+      return;
+    }
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+      // Out of descriptors: give one waiting client's up, or stop taking new ones until the
+      // next sweep, rather than spin on a listening socket that stays readable.
+      if (const std::uint64_t id = longest_waiting()) {
+        close_connection(id);
+        continue;
+      }
+      pause_accepting();
+      return;
+    }
+    if (fd < 0) return;  // EAGAIN, or a client that left before being taken
+    // With the table full, the client that has waited longest without completing a request
+    // gives its place to the newcomer: slow and idle clients cannot keep others out.
+    if (full) close_connection(longest_waiting());
+    Connection c;
+    c.fd = fd;
+    c.id = next_id_++;
+    c.peer = address_text(peer);
+    c.phase_start = Clock::now();
+    c.deadline = c.phase_start + std::chrono::milliseconds(options_.timeout_ms);
+    epoll_event event{EPOLLIN | EPOLLRDHUP, {.u64 = c.id}};
+    if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event) != 0) {
+      close(fd);
+      continue;
+    }
+    connections_.emplace(c.id, std::move(c));
+  }
+}
+
+std::uint64_t HttpServer::longest_waiting() const {
+  const Connection* oldest = nullptr;
+  for (const auto& [id, c] : connections_) {
+    if (c.phase == Phase::reading && (!oldest || c.phase_start < oldest->phase_start)) oldest = &c;
+  }
+  return oldest ? oldest->id : 0;
+}
+
+void HttpServer::pause_accepting() {
+  epoll_event none{0, {.u64 = listen_id}};
+  epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &none);
+  accepting_ = false;
+}
+
+void HttpServer::on_event(std::uint64_t id, std::uint32_t events) {
+  const auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  Connection& c = it->second;
+  if (c.phase == Phase::reading && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+    read_from(c);
+  } else if (c.phase == Phase::writing && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
+    write_to(c);
+  } else if (c.phase == Phase::waiting && (events & (EPOLLHUP | EPOLLERR))) {
+    close_connection(id);  // the client is gone: its answer is dropped when it comes
+  }
+}
+
+void HttpServer::read_from(Connection& c) {
+  char buffer[read_chunk];
+  const ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+    close_connection(c.id);
+    return;
+  }
+  if (n > 0) c.in.append(buffer, static_cast<std::size_t>(n));
+  take_request(c);
+}
+
+void HttpServer::take_request(Connection& c) {
+  const HeadResult result = read_request_head(c.in, options_.limits);
+  if (result.state == HeadResult::State::incomplete) return;
+  c.request_start = Clock::now();
+  c.request_time = std::time(nullptr);
+  if (result.state == HeadResult::State::refused) {
+    c.request_line.clear();
+    c.host.clear();
+    refuse(c, result.status);
+    return;
+  }
+  const RequestHead& head = result.head;
+  c.in.erase(0, head.size);
+  c.request_line = head.method + " " + head.target + " " + head.version;
+  c.host = head.host;
+  c.close_after = !head.keep_alive || head.has_body;  // a body is never read: the line ends here
+  if (handlers_.received) handlers_.received(head);
+  if (head.method != "GET" && head.method != "HEAD") {
+    refuse(c, 405);
+    return;
+  }
+  c.head = head;
+  c.phase = Phase::waiting;
+  set_events(c, 0);
+  if (options_.delay_ms > 0) {
+    delayed_.emplace(c.request_start + std::chrono::milliseconds(options_.delay_ms), c.id);
+  } else {
+    dispatch(c);
+  }
+}
+
+void HttpServer::dispatch(Connection& c) {
+  if (handlers_.quick) {
+    if (std::optional<Answer> a = handlers_.quick(*c.head)) {
+      answer(c, std::move(*a));
+      return;
+    }
+  }
+  {
+    std::lock_guard lock(jobs_mutex_);
+    jobs_.push_back({c.id, *c.head});
+  }
+  jobs_cv_.notify_one();
+}
+
+void HttpServer::refuse(Connection& c, int status) {
+  c.close_after = true;
+  Answer a = handlers_.error ? handlers_.error(status) : Answer{status, "text/plain", "", "", ""};
+  a.status = status;
+  answer(c, std::move(a));
+}
+
+void HttpServer::answer(Connection& c, Answer a) {
+  const bool head_only = c.head && c.head->method == "HEAD";
+  if (a.status == 200 && !a.etag.empty() && c.head && etag_matches(c.head->if_none_match, a.etag)) {
+    a.status = 304;
+  }
+  const bool has_body = a.status != 304;
+  std::string& out = c.out;
+  out.clear();
+  c.sent = 0;
+  out += "HTTP/1.1 " + std::to_string(a.status) + " " + std::string(reason_phrase(a.status)) + "\r\n";
+  out += "Date: " + http_date(std::time(nullptr)) + "\r\n";
+  if (has_body) {
+    out += "Content-Type: " + a.content_type + "\r\n";
+    out += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
+  }
+  if (!a.etag.empty()) out += "ETag: " + a.etag + "\r\n";
+  if (!a.cache_control.empty()) out += "Cache-Control: " + a.cache_control + "\r\n";
+  if (a.status == 405) out += "Allow: GET, HEAD\r\n";
+  if (c.close_after) {
+    out += "Connection: close\r\n";
+  } else if (c.head && c.head->version == "HTTP/1.0") {
+    out += "Connection: keep-alive\r\n";
+  }
+  out += "\r\n";
+  c.status = a.status;
+  c.body_bytes = has_body && !head_only ? a.body.size() : 0;
+  if (c.body_bytes > 0) out += a.body;
+  c.head.reset();
+  c.phase = Phase::writing;
+  c.deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
+  write_to(c);
+}
+
+void HttpServer::write_to(Connection& c) {
+  while (c.sent < c.out.size()) {
+    const ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EAGAIN) {
+      set_events(c, EPOLLOUT);
+      return;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (handlers_.log) handlers_.log(log_line(c));
+      close_connection(c.id);
+      return;
+    }
+    c.sent += static_cast<std::size_t>(n);
+    c.deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
+  }
+  finish_request(c);
+}
+
+void HttpServer::finish_request(Connection& c) {
+  if (handlers_.log) handlers_.log(log_line(c));
+  if (c.close_after) {
+    // Half-close, so that the client reads the whole answer before the line goes.
+    shutdown(c.fd, SHUT_WR);
+    close_connection(c.id);
+    return;
+  }
+  c.out.clear();
+  c.out.shrink_to_fit();
+  c.sent = 0;
+  c.phase = Phase::reading;
+  c.phase_start = Clock::now();
+  c.deadline = c.phase_start + std::chrono::milliseconds(options_.timeout_ms);
+  set_events(c, EPOLLIN | EPOLLRDHUP);
+  if (!c.in.empty()) take_request(c);  // the next request, sent before this answer
+}
+
+void HttpServer::close_connection(std::uint64_t id) {
+  const auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  close(it->second.fd);
+  connections_.erase(it);
+  if (!accepting_) resume_accepting();
+}
+
+void HttpServer::resume_accepting() {
+  epoll_event event{EPOLLIN, {.u64 = listen_id}};
+  epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listen_fd_, &event);
+  accepting_ = true;
+}
+
+void HttpServer::set_events(Connection& c, std::uint32_t events) {
+  epoll_event event{events, {.u64 = c.id}};
+  epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, c.fd, &event);
+}
+
+// Clients past their deadline: one that sent part of a request hears 408, an idle one is let go,
+// and one that stopped reading its answer is cut off.
+void HttpServer::sweep(Clock::time_point now) {
+  if (!accepting_ && connections_.size() < options_.max_connections) resume_accepting();
+  std::vector<std::uint64_t> late;
+  for (const auto& [id, c] : connections_) {
+    if (c.phase != Phase::waiting && c.deadline <= now) late.push_back(id);
+  }
+  for (std::uint64_t id : late) {
+    Connection& c = connections_.at(id);
+    if (c.phase == Phase::reading && c.in.find_first_not_of("\r\n") != std::string::npos) {
+      c.request_start = now;
+      c.request_time = std::time(nullptr);
+      c.request_line.clear();
+      c.host.clear();
+      c.in.clear();
+      refuse(c, 408);
+    } else {
+      if (c.phase == Phase::writing && handlers_.log) handlers_.log(log_line(c));
+      close_connection(id);
+    }
+  }
+}
+
+void HttpServer::take_results() {
+  std::vector<std::pair<std::uint64_t, Answer>> results;
+  {
+    std::lock_guard lock(jobs_mutex_);
+    results.swap(results_);
+  }
+  for (auto& [id, a] : results) {
+    if (auto it = connections_.find(id); it != connections_.end()) answer(it->second, std::move(a));
+  }
+}
+
+void HttpServer::work() {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(jobs_mutex_);
+      jobs_cv_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    Answer a = handlers_.slow(job.head);
+    {
+      std::lock_guard lock(jobs_mutex_);
+      results_.emplace_back(job.id, std::move(a));
+    }
+    const std::uint64_t one = 1;
+    if (write(wake_fd_, &one, sizeof one) < 0) {
+      // Only when wake-ups are already pending.
+    }
+  }
+}
+
+// Common Log Format, then the Host header and the seconds the answer took.
+std::string HttpServer::log_line(const Connection& c) const {
+  char tail[64];
+  const double seconds = std::chrono::duration<double>(Clock::now() - c.request_start).count();
+  std::snprintf(tail, sizeof tail, " %.3f", seconds);
+  return c.peer + " - - [" + log_time(c.request_time) + "] \"" +
+         (c.request_line.empty() ? std::string("-") : printable(c.request_line)) + "\" " + std::to_string(c.status) +
+         " " + (c.body_bytes == 0 ? std::string("-") : std::to_string(c.body_bytes)) + " \"" +
+         (c.host.empty() ? std::string("-") : printable(c.host)) + "\"" + tail;
+}
+
+}  // namespace miaohui
