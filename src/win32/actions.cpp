@@ -1,0 +1,98 @@
+#include "win32/actions.h"
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "desktop/links.h"
+#include "desktop/save.h"
+#include "net/http_download.h"
+#include "request/generate.h"
+#include "request/picture_kind.h"
+#include "win32/app_window.h"
+#include "win32/picture_box.h"
+#include "win32/text.h"
+#include "win32/waiting.h"
+#include "win32/window_table.h"
+
+namespace miaohui::win32 {
+
+namespace {
+
+constexpr std::string_view name_box = "姓名";
+constexpr std::string_view picture_box = "图片框1";
+
+// The main window's controls as the generate action reads and writes them.
+class MainWindowControls final : public PictureControls {
+ public:
+  explicit MainWindowControls(AppWindow& window) : window_(window) {}
+
+  std::string name_text() override {
+    HWND edit = window_.control(name_box);
+    if (edit == nullptr) return {};
+    const int length = GetWindowTextLengthW(edit);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(edit, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return narrow(text);
+  }
+  int selected_index(std::string_view list) override {
+    HWND combo = window_.control(list);
+    return combo ? static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
+  }
+  Bytes download(const std::string& url) override {
+    // Off the UI thread: the windows repaint and the GIF plays; a close request cancels the
+    // download, and the window goes as soon as the action has returned.
+    DownloadCancel cancel;
+    Bytes body;
+    run_waiting([&] { body = http_download(url, {}, &cancel); }, [&cancel] { cancel.raise(); });
+    return body;
+  }
+  void set_picture(Bytes bytes) override {
+    if (PictureBox* box = PictureBox::of(window_.control(picture_box))) box->set_picture(std::move(bytes));
+  }
+
+ private:
+  AppWindow& window_;
+};
+
+using Action = void (*)(AppWindow&);
+
+struct ActionRow {
+  WindowId window;
+  std::string_view control;
+  Action run;
+};
+
+void save_shown_picture(AppWindow& window) {
+  const PictureBox* box = PictureBox::of(window.control(picture_box));
+  save_picture(box ? box->get_picture() : Bytes{});
+}
+
+// Every click action but the picture kinds, which come from the kind table.
+constexpr std::array<ActionRow, 5> action_rows{{
+    {WindowId::welcome, "按钮1", [](AppWindow&) { open_link(group_link()); }},
+    {WindowId::welcome, "按钮2", [](AppWindow&) { open_link(chat_link()); }},
+    {WindowId::welcome, "按钮3", [](AppWindow& w) { w.table().enter_main_window(); }},
+    {WindowId::main, "按钮7", save_shown_picture},
+    {WindowId::main, "按钮18", [](AppWindow&) { open_link(chat_link()); }},
+}};
+
+}  // namespace
+
+void bind_actions(AppWindow& window) {
+  for (const auto& row : action_rows) {
+    if (row.window == window.id()) window.bind_click(row.control, row.run);
+  }
+  if (window.id() != WindowId::main) return;
+  for (const PictureKind& kind : picture_kinds()) {
+    window.bind_click(kind.button, [&kind](AppWindow& w) {
+      MainWindowControls controls(w);
+      generate_picture(kind, controls);
+    });
+  }
+}
+
+}  // namespace miaohui::win32

@@ -1,0 +1,34 @@
+#pragma once
+
+// Transparent labels: text drawn with DrawTextW straight over whatever lies behind, with no
+// background of their own. A label is a child window stacked like any control; it paints the
+// parent's background and the siblings below it into its own area, then its text, and lets
+// mouse clicks through.
+
+#include <windows.h>
+
+#include <string>
+
+namespace miaohui::win32 {
+
+struct LabelSpec {
+  std::wstring text;
+  HFONT font = nullptr;  // not owned; lives as long as the window
+  COLORREF colour = 0;
+  UINT flags = 0;        // DrawTextW flags
+  RECT place{};          // the design's rectangle, client pixels of the parent
+};
+
+bool register_label_class(HINSTANCE instance);
+
+// A label window covering place and whatever its text reaches beyond it (the text is not
+// clipped to place). nullptr on failure.
+HWND create_label(HWND parent, const LabelSpec& spec, int id);
+
+bool is_label(HWND window);
+
+// Repaints the labels above sibling that overlap it, so that they show its new content. Safe
+// to call from any thread.
+void invalidate_labels_over(HWND sibling);
+
+}  // namespace miaohui::win32

@@ -1,0 +1,130 @@
+#include "win32/waiting.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <utility>
+#include <thread>
+
+#include "win32/handles.h"
+
+namespace miaohui::win32 {
+
+namespace {
+
+bool waiting = false;                      // UI thread only
+const std::function<void()>* running_cancel = nullptr;
+bool cancelled = false;
+std::vector<HWND> requested_closes;
+
+constexpr UINT dispatched = PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+
+class BusyCursor {
+ public:
+  BusyCursor() : old_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~BusyCursor() {
+    SetCursor(old_ ? old_ : LoadCursorW(nullptr, IDC_ARROW));
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  HCURSOR old_;
+};
+
+// A close request waiting in the queue as input: Esc, Alt+F4 or a click on a window's close
+// box. Looked at, not taken; the top-level window it is for, or nullptr.
+HWND close_input_waiting() {
+  MSG msg{};
+  if (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD) && msg.wParam == VK_ESCAPE) {
+    return GetAncestor(msg.hwnd, GA_ROOT);
+  }
+  if (PeekMessageW(&msg, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE | PM_NOYIELD) && msg.wParam == VK_F4) {
+    return GetAncestor(msg.hwnd, GA_ROOT);
+  }
+  if (PeekMessageW(&msg, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE | PM_NOYIELD) &&
+      msg.wParam == HTCLOSE) {
+    return GetAncestor(msg.hwnd, GA_ROOT);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool is_waiting() { return waiting; }
+
+void request_close(HWND window) {
+  if (!waiting) return;
+  if (window && std::find(requested_closes.begin(), requested_closes.end(), window) == requested_closes.end()) {
+    requested_closes.push_back(window);
+  }
+  if (cancelled) return;
+  cancelled = true;
+  if (running_cancel && *running_cancel) (*running_cancel)();
+}
+
+std::vector<HWND> take_requested_closes() { return std::exchange(requested_closes, {}); }
+
+void run_waiting(const std::function<void()>& call, const std::function<void()>& cancel) {
+  if (!call) return;
+  if (waiting) {
+    call();
+    return;
+  }
+  UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!done) {
+    call();
+    return;
+  }
+
+  std::exception_ptr error;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        call();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      SetEvent(done.get());
+    });
+  } catch (const std::system_error&) {
+    call();  // no thread to be had: the call blocks the windows, as a plain call would
+    return;
+  }
+
+  waiting = true;
+  cancelled = false;
+  running_cancel = &cancel;
+  {
+    BusyCursor cursor;
+    HANDLE handle = done.get();
+    bool quit = false;
+    int quit_code = 0;
+    for (;;) {
+      // Wakes for the call's end, for messages the wait dispatches, and for new input, which
+      // is only looked at for a close request.
+      const DWORD woke = MsgWaitForMultipleObjectsEx(1, &handle, 100, QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_INPUT, 0);
+      if (woke == WAIT_OBJECT_0) break;
+      MSG msg{};
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | dispatched)) {
+        if (msg.message == WM_QUIT) {
+          quit = true;
+          quit_code = static_cast<int>(msg.wParam);
+          continue;
+        }
+        DispatchMessageW(&msg);
+      }
+      if (HWND closing = close_input_waiting()) request_close(closing);
+    }
+    if (quit) PostQuitMessage(quit_code);
+  }
+  running_cancel = nullptr;
+  waiting = false;
+  worker.join();
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace miaohui::win32

@@ -1,0 +1,99 @@
+# Sourced by the Windows program's real-window scripts: a virtual X display, a Wine prefix of
+# their own that draws its windows on it, and helpers to look at them.
+#   start_display WORK      Xvfb on a free display; DISPLAY is exported
+#   make_prefix WORK        a booted prefix in WORK/prefix with HOME in WORK/home
+#   use_prefix WORK         the environment of that prefix
+# The prefix: Wine draws the Windows frame itself (the X window is the outer size), Wine's
+# own fonts are in place, menu entries are off and the locale gives code page 936.
+# Needs `fail` and `poll` from the sourcing script.
+
+# Measured facts of Wine 8 drawing its own frame: the client area starts 3 pixels right of
+# the window's left edge and 23 below its top (a 3-pixel frame, a 20-pixel caption).
+frame_left=3
+frame_top=23
+
+start_display() {
+  local work=$1
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  poll 30 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+  poll 30 xdotool getdisplaygeometry || fail "display $DISPLAY does not answer"
+}
+
+# The environment of the prefix in WORK (made or not).
+use_prefix() {
+  local work=$1
+  export WINEPREFIX="$work/prefix" HOME="$work/home" WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+  unset WINELOADER WINESERVER
+}
+
+make_prefix() {
+  use_prefix "$1"
+  mkdir -p "$HOME/Desktop"
+  wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  wineserver -w
+}
+
+stop_wine() {
+  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
+}
+
+# The X window whose title is exactly $1 (xdotool's search ignores case), mapped.
+window_titled() {
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$w")" = "$1" ]; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+has_window() { window_titled "$1" >/dev/null; }
+no_window() { ! window_titled "$1" >/dev/null; }
+place_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x "," y}'
+}
+size_of() {
+  xwininfo -id "$1" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}'
+}
+# Screen position of the client point X Y of window W.
+client_point() {
+  local place; place=$(place_of "$1")
+  echo "$(( ${place%,*} + frame_left + $2 )) $(( ${place#*,} + frame_top + $3 ))"
+}
+# Clicks the client point X Y of window W. The window gets the focus first: with no window
+# manager, a click on a window without it can be taken for activation alone.
+click_at() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  # shellcheck disable=SC2046
+  xdotool mousemove --sync $(client_point "$1" "$2" "$3") click 1
+}
+# Gives window W the keyboard focus (there is no window manager to do it) and presses key K.
+press() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key "$2"
+}
+# "r,g,b" of the client point X Y of window W, read from the screen.
+pixel_at() {
+  local p; p=$(client_point "$1" "$2" "$3")
+  import -window root -crop "1x1+${p% *}+${p#* }" -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+# True when the client point X Y of window W shows colour C, or one within D of it in each
+# channel (pixel_near W X Y C D); helpers that poll can call again.
+pixel_near() { near "$(pixel_at "$1" "$2" "$3")" "$4" "$5"; }
+pixel_is() { [ "$(pixel_at "$1" "$2" "$3")" = "$4" ]; }
+# True when file F has at least N lines.
+lines_at_least() { [ "$(wc -l <"$1")" -ge "$2" ]; }
+# True when colour $1 lies within $3 of colour $2 in each channel.
+near() {
+  local IFS=, a b; read -r -a a <<<"$1"; read -r -a b <<<"$2"
+  local i
+  for i in 0 1 2; do
+    local d=$(( a[i] - b[i] )); [ "${d#-}" -le "$3" ] || return 1
+  done
+}
