@@ -208,6 +208,26 @@ TEST(GifStill, KeepsAFullTableWithoutAClear) {
   EXPECT_EQ(pixels(decoded), want);
 }
 
+// A frame stated far larger than its data: each code names the string being defined, the
+// fastest the output can grow (the i-th code gives i indices), and every index arrives.
+TEST(GifStill, ShortDataUnderAHugeFrameGivesAllItHolds) {
+  LzwCodeWriter codes(2);
+  codes.emit(codes.clear());
+  codes.emit(1);
+  std::size_t total = 1;
+  for (std::size_t i = 2; i <= 40; ++i) {
+    codes.emit(codes.reader_next());
+    total += i;
+  }
+  codes.emit(codes.end_code());
+  const int width = static_cast<int>(total);
+  auto image = image_at(0, 0, width, 4000, {});
+  image.data = codes.bytes();
+  const Image decoded = decode_gif_still(GifWriter(width, 1, rgbw).image(image).finish());
+  ASSERT_FALSE(decoded.empty());
+  EXPECT_EQ(pixels(decoded), Pixels(total, opaque(rgbw[1])));
+}
+
 Bytes with_data(const Bytes& data, int code_size = 2, std::vector<Rgb> table = rgbw) {
   auto image = image_at(0, 0, 2, 2, {});
   image.data = data;

@@ -26,9 +26,15 @@ struct Image {
   bool empty() const { return rgba.empty(); }
 };
 
-// Largest decoded picture: each side at most 16384, at most 2^25 pixels.
+// Largest decoded picture: each side at most 16384, at most 2^25 pixels. The fuzz build
+// refuses pictures over 2^18 pixels: a larger one is slow work under the sanitizers and takes
+// no path a smaller one does not (the bound itself is tested with the real figure).
 inline constexpr int max_picture_side = 16384;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr std::int64_t max_picture_pixels = std::int64_t{1} << 18;
+#else
 inline constexpr std::int64_t max_picture_pixels = std::int64_t{1} << 25;
+#endif
 
 // Each decoder: bytes in, picture out; an empty Image when the bytes do not decode.
 Image decode_jpeg(std::span<const std::uint8_t> bytes);

@@ -56,9 +56,15 @@ std::optional<std::size_t> LzwDecoder::decode(std::span<const std::uint8_t> byte
                                               int colours, int transparent) {
   if (!lzw_code_size_ok(min_code_size)) return std::nullopt;
   gather(bytes, data);
-  if (out_.size() < literal_area + pixel_count + out_slack) {
-    out_.resize(literal_area + pixel_count + out_slack);
-  }
+  // The output is the frame, or less when the data is short: the i-th code gives at most i
+  // indices (and never more than a table's worth), so a few bytes of data claiming a large
+  // frame take no large buffer.
+  const std::uint64_t code_count =
+      (codes_.size() - read_padding) * 8 / static_cast<std::uint64_t>(min_code_size + 1);
+  const std::uint64_t most_output =
+      std::min(code_count * (code_count + 1) / 2, code_count * max_codes);
+  const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(pixel_count, most_output));
+  if (out_.size() < literal_area + room + out_slack) out_.resize(literal_area + room + out_slack);
 
   const std::uint32_t clear = 1u << min_code_size;
   const std::uint32_t end_code = clear + 1;
