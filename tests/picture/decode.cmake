@@ -32,10 +32,8 @@ miaohui_add_test(picture_decode_tests LABEL picture
   LIBS picture_decode_test_support picture_reference_stb)
 
 # picture-dump run as a program (the tools folder is added after the tests).
-if(EXISTS "${PROJECT_SOURCE_DIR}/tools/picture-dump/CMakeLists.txt")
-  miaohui_add_test(picture_dump_tests LABEL picture
-    SOURCES picture_dump_test.cpp
-    LIBS miaohui_common)
-  target_compile_definitions(picture_dump_tests PRIVATE PICTURE_DUMP_PATH="$<TARGET_FILE:picture-dump>")
-  add_dependencies(picture_dump_tests picture-dump)
-endif()
+miaohui_add_test(picture_dump_tests LABEL picture
+  SOURCES picture_dump_test.cpp
+  LIBS miaohui_common)
+target_compile_definitions(picture_dump_tests PRIVATE PICTURE_DUMP_PATH="$<TARGET_FILE:picture-dump>")
+add_dependencies(picture_dump_tests picture-dump)
