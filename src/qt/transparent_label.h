@@ -35,7 +35,4 @@ class TransparentLabel : public QWidget {
   QPoint origin_;  // the design rectangle's top left inside the widget
 };
 
-// 0x00BBGGRR as a colour.
-QColor colour_from_bgr(std::uint32_t value);
-
 }  // namespace miaohui

@@ -13,7 +13,7 @@
 #include "app/app_test_support.h"
 #include "qt/app_window.h"
 #include "app/loopback_service.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 #include "qt/picture_box.h"
 
 namespace miaohui {
@@ -82,7 +82,7 @@ class Actions : public testing::Test {
   QColor centre_colour() { return box->grab().toImage().pixelColor(box->width() / 2, box->height() / 2); }
 
   LoopbackService service;
-  WindowTable table;
+  QtWindows table;
   AppWindow* window = nullptr;
   PictureBox* box = nullptr;
 };

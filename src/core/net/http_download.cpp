@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/allocation.h"
 #include "net/download_url.h"
 #include "net/http_client_internal.h"
 
@@ -47,6 +48,7 @@ std::size_t append_to_body(char* data, std::size_t size, std::size_t count, void
     return 0;
   }
   try {
+    const RecoverableAllocation body_memory;
     if (!sink.reserved) {
       // An announced length within the bound is taken at its word, so the buffer grows once.
       sink.reserved = true;
@@ -125,8 +127,9 @@ Bytes http_download(std::string_view url, const DownloadLimits& limits) {
   if (!set_options(easy.get(), *target, headers.get(), sink, limits)) return {};
 
   const CURLcode result = curl_easy_perform(easy.get());
-  if (sink.state == SinkState::too_large) return {};
-  if (sink.state == SinkState::out_of_memory || keeps_bytes_so_far(result)) return std::move(sink.body);
+  // A body that did not fit, in the bound or in memory, is no answer: never a part that looks whole.
+  if (sink.state != SinkState::receiving) return {};
+  if (keeps_bytes_so_far(result)) return std::move(sink.body);
   return {};
 }
 

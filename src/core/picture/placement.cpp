@@ -1,4 +1,4 @@
-#include "qt/placement.h"
+#include "picture/placement.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,28 +9,27 @@ namespace {
 
 // Mode 2: the factor is min(W/w, H/h), compared and applied in integers so that the
 // limiting side fills the client exactly and the other is truncated.
-QSize shrink_to_fit(QSize picture, QSize client) {
-  const std::int64_t w = picture.width(), h = picture.height();
-  const std::int64_t cw = client.width(), ch = client.height();
+Size shrink_to_fit(Size picture, Size client) {
+  const std::int64_t w = picture.width, h = picture.height;
+  const std::int64_t cw = client.width, ch = client.height;
   if (w <= cw && h <= ch) return picture;
   if (w * ch >= h * cw) {  // the width limits
-    return QSize(static_cast<int>(cw), static_cast<int>(std::max<std::int64_t>(1, h * cw / w)));
+    return {static_cast<int>(cw), static_cast<int>(std::max<std::int64_t>(1, h * cw / w))};
   }
-  return QSize(static_cast<int>(std::max<std::int64_t>(1, w * ch / h)), static_cast<int>(ch));
+  return {static_cast<int>(std::max<std::int64_t>(1, w * ch / h)), static_cast<int>(ch)};
 }
 
 }  // namespace
 
-QRect place_picture(int display_mode, const QRect& client, QSize picture) {
-  if (picture.isEmpty() || client.isEmpty()) return {};
+Rect place_picture(int display_mode, const Rect& client, Size picture) {
+  if (picture.empty() || client.empty()) return {};
   switch (display_mode) {
     case 0:
-      return QRect(client.topLeft(), picture);
+      return {client.left, client.top, picture.width, picture.height};
     case 2: {
-      const QSize size = shrink_to_fit(picture, client.size());
-      const QPoint offset((client.width() - size.width()) / 2,
-                          (client.height() - size.height()) / 2);
-      return QRect(client.topLeft() + offset, size);
+      const Size size = shrink_to_fit(picture, client.size());
+      return {client.left + (client.width - size.width) / 2, client.top + (client.height - size.height) / 2,
+              size.width, size.height};
     }
     default:
       return client;
