@@ -35,8 +35,11 @@ class MainWindowControls final : public PictureControls {
     return combo ? combo->currentIndex() : -1;
   }
   Bytes download(const std::string& url) override {
-    // Off the UI thread; windows repaint and user input waits until the action returns.
-    return run_waiting_for([&url] { return http_download(url); });
+    // Off the UI thread; windows repaint and user input waits until the action returns. A
+    // close request meanwhile cancels the download, which then ends with the bytes so far.
+    DownloadCancel cancel;
+    return run_waiting_for([&url, &cancel] { return http_download(url, {}, &cancel); },
+                           [&cancel] { cancel.raise(); });
   }
   void set_picture(Bytes bytes) override {
     if (auto* box = window_.control<PictureBox>(picture_control)) box->set_picture(std::move(bytes));
@@ -68,11 +71,13 @@ void run_action(Action action, AppWindow& window) {
   }
 }
 
-// Runs one action to its end, then carries out the close requests it held back.
+// Runs one action to its end, then carries out the close requests it held back. A window
+// whose close was requested starts no new action.
 void bind_click(AppWindow& window, std::string_view control, std::function<void(AppWindow&)> action) {
   auto* button = window.control<QPushButton>(control);
   if (button == nullptr) return;
   QObject::connect(button, &QPushButton::clicked, &window, [&window, action = std::move(action)] {
+    if (window.table().closing(window)) return;
     action(window);
     window.table().carry_out_held();
   });

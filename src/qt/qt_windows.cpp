@@ -76,6 +76,8 @@ void QtWindows::post_destroy_message(WindowId id) {
 
 void QtWindows::destroy(WindowId id) {
   auto& w = windows_[static_cast<std::size_t>(id)];
+  // Input held for the window during an action goes with it.
+  drop_held_input(w.get());
   w->hide();
   w.reset();
 }
@@ -86,6 +88,6 @@ void QtWindows::quit_loop() { QCoreApplication::exit(0); }
 
 bool QtWindows::action_waiting() const { return is_waiting(); }
 
-void QtWindows::cancel_action() {}
+void QtWindows::cancel_action() { cancel_waiting(); }
 
 }  // namespace miaohui

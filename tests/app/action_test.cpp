@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,83 @@ TEST_F(Actions, CloseDuringADownloadWaitsForTheAction) {
   EXPECT_TRUE(repainted_while_waiting) << "the loop ran during the download";
   EXPECT_TRUE(alive_while_waiting);
   EXPECT_FALSE(table.alive(WindowId::main)) << "the held close is carried out when the action returns";
+}
+
+// A user's click on a control and a user's key, as the window system hands them to the
+// control's window.
+void user_click(QWidget* control) {
+  QWidget* top = control->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+}
+void user_key(QWidget* window, Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
+
+// Clicks made during a wait run once it is over, one after the other, in the order made.
+TEST_F(Actions, ClicksDuringADownloadRunAfterItInOrder) {
+  service.answer(png_of(Qt::magenta));
+  service.delay(std::chrono::milliseconds(600));
+  std::size_t requests_during_wait = 0;
+  QTimer::singleShot(200, [&] {
+    user_click(window->control<QPushButton>("按钮4"));
+    user_click(window->control<QPushButton>("按钮13"));
+    requests_during_wait = service.targets().size();
+  });
+  click("按钮9");
+  EXPECT_EQ(requests_during_wait, 1u) << "a held click started an action during the wait";
+  ASSERT_TRUE(wait_until([&] { return service.targets().size() == 3; }));
+  const std::vector<std::string> expected = {kind_cases[7].url, kind_cases[3].url, kind_cases[11].url};
+  EXPECT_EQ(service.targets(), expected);
+}
+
+// A close request during a download that would last half a minute: the download is cancelled,
+// the window goes within a second or two, the loop ends, and the clicks made before the
+// request and after it send nothing.
+TEST(CloseDuringDownload, EndsTheLoopAtOnceAndDropsHeldClicks) {
+  LoopbackService service;
+  setenv("http_proxy", service.proxy_url().c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  service.answer(png_of(Qt::magenta));
+  service.delay(std::chrono::seconds(30));
+
+  struct Case {
+    const char* name;
+    std::function<void(AppWindow*)> request;
+  };
+  const Case cases[] = {
+      {"Escape", [](AppWindow* w) { user_key(w, Qt::Key_Escape); }},
+      {"close box", [](AppWindow* w) { w->windowHandle()->close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t requests_before = service.targets().size();
+    QtWindows table;
+    ASSERT_TRUE(table.load_window(WindowId::main));
+    AppWindow* window = table.window(WindowId::main);
+    QElapsedTimer since_request;
+    bool watchdog_fired = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      watchdog_fired = true;
+      QCoreApplication::exit(1);
+    });
+    watchdog.start(20000);
+    QTimer::singleShot(0, [&] { window->control<QPushButton>("按钮9")->click(); });
+    QTimer::singleShot(500, [&] {
+      user_click(window->control<QPushButton>("按钮4"));
+      since_request.start();
+      c.request(window);
+      user_click(window->control<QPushButton>("按钮13"));
+    });
+    table.message_loop();
+    const qint64 took = since_request.elapsed();
+    EXPECT_FALSE(watchdog_fired);
+    EXPECT_LT(took, 3000) << "from the close request to the end of the loop";
+    EXPECT_FALSE(table.alive(WindowId::main));
+    settle();
+    EXPECT_EQ(service.targets().size(), requests_before + 1) << "a held click sent a request";
+  }
+  unsetenv("http_proxy");
 }
 
 }  // namespace

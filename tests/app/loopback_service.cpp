@@ -92,7 +92,12 @@ void LoopbackService::handle(int connection) {
     body = body_;
     wait = delay_;
   }
-  if (wait.count() > 0) std::this_thread::sleep_for(wait);
+  // The wait ends early when the client leaves (a cancelled download).
+  const auto answer_at = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < answer_at) {
+    pollfd ready{connection, POLLIN, 0};
+    if (poll(&ready, 1, 20) > 0 && recv(connection, chunk, sizeof chunk, MSG_DONTWAIT) <= 0) return;
+  }
   if (!answer_body) return;
   std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                       std::to_string(body.size()) + "\r\n\r\n";

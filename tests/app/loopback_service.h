@@ -24,7 +24,7 @@ class LoopbackService {
 
   void answer(std::vector<std::uint8_t> body);        // 200 with this body
   void answer_nothing();                               // close the connection unanswered
-  void delay(std::chrono::milliseconds before_answer); // wait before answering
+  void delay(std::chrono::milliseconds before_answer); // wait before answering, or until the client leaves
 
   std::vector<std::string> targets() const;  // request targets, in order
   std::vector<std::string> requests() const; // whole request heads, in order

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 using test::ScopedEnv;
 using test::TempDir;
 
-enum class Home { plain, trailing_slash, unset, empty };
+enum class Home { plain, trailing_slash, unset, empty, missing };
 enum class ConfigHome { unset, absolute, relative };
 
 struct FolderCase {
@@ -60,6 +60,8 @@ const FolderCase folder_cases[] = {
     {"HOME with a trailing slash", nullptr, {"Desktop"}, "~/Desktop/", ConfigHome::unset, Home::trailing_slash},
     {"HOME unset", "XDG_DESKTOP_DIR=\"/tmp\"\n", {"Desktop"}, "", ConfigHome::unset, Home::unset},
     {"HOME empty", nullptr, {"Desktop"}, "", ConfigHome::unset, Home::empty},
+    // Even a user-dirs.dirs elsewhere that names an existing folder does not count then.
+    {"HOME names no folder", "XDG_DESKTOP_DIR=\"/tmp\"\n", {}, "", ConfigHome::absolute, Home::missing},
 };
 
 TEST(DesktopFolder, FollowsUserDirsThenDesktopThenHome) {
@@ -89,6 +91,7 @@ TEST(DesktopFolder, FollowsUserDirsThenDesktopThenHome) {
     if (c.home == Home::trailing_slash) home_value = home.string() + "/";
     if (c.home == Home::unset) home_value.reset();
     if (c.home == Home::empty) home_value = "";
+    if (c.home == Home::missing) home_value = (tmp.path() / "gone").string();
     const ScopedEnv home_env("HOME", home_value);
     const ScopedEnv config_env("XDG_CONFIG_HOME", config_home);
 

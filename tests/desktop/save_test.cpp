@@ -54,14 +54,22 @@ TEST_F(SavePicture, MissingDesktopFallsBackToHome) {
   EXPECT_FALSE(fs::exists(home() / "桌面"));
 }
 
+// No HOME, or one that names no folder: the desktop cannot be determined, so the bare name
+// lands in the current folder.
 TEST_F(SavePicture, WithoutHomeSavesIntoTheCurrentFolder) {
-  const fs::path program_dir = tmp_.path() / "program";
-  fs::create_directories(program_dir);
-  const test::ScopedCurrentDir cwd(program_dir);
-  const test::ScopedEnv no_home("HOME", std::nullopt);
-  save_picture(test::as_bytes("pic"));
-  EXPECT_EQ(test::read_file(program_dir / "炫耀照.jpg"), test::as_bytes("pic"));
-  EXPECT_FALSE(fs::exists(saved()));
+  const std::optional<std::string> homes[] = {std::nullopt, (tmp_.path() / "gone").string()};
+  for (const auto& home_value : homes) {
+    SCOPED_TRACE(home_value.value_or("unset"));
+    const fs::path program_dir = tmp_.path() / "program";
+    fs::create_directories(program_dir);
+    const test::ScopedCurrentDir cwd(program_dir);
+    const test::ScopedEnv no_home("HOME", home_value);
+    save_picture(test::as_bytes("pic"));
+    EXPECT_EQ(test::read_file(program_dir / "炫耀照.jpg"), test::as_bytes("pic"));
+    EXPECT_FALSE(fs::exists(saved()));
+    EXPECT_FALSE(fs::exists(tmp_.path() / "gone"));
+    fs::remove_all(program_dir);
+  }
 }
 
 // A save that cannot write (a folder squats on the name) changes nothing and leaves no trace.

@@ -158,5 +158,63 @@ TEST(WriteBytesFile, FailedWriteKeepsTheEarlierFile) {
   EXPECT_EQ(test::folder_names(tmp.path()), (std::vector<std::string>{"炫耀照.jpg"}));
 }
 
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A read-only "炫耀照.jpg" stays byte for byte with its mode, and no temporary file is left.
+// Root may write anything, so a file that no one may write counts as read-only as well.
+TEST(WriteBytesFile, ReadOnlyFileStaysAsItWas) {
+  for (const mode_t mode : {0444, 0400, 0000}) {
+    SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode);
+    TempDir tmp;
+    const fs::path target = tmp.path() / "炫耀照.jpg";
+    const Bytes earlier = every_byte_value(3000);
+    ASSERT_TRUE(write_bytes_file(target.string(), earlier));
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    EXPECT_FALSE(write_bytes_file(target.string(), test::as_bytes("new picture")));
+    EXPECT_EQ(test::read_file(target), earlier);
+    EXPECT_EQ(mode_of(target), mode);
+    EXPECT_EQ(test::folder_names(tmp.path()), (std::vector<std::string>{"炫耀照.jpg"}));
+  }
+}
+
+// The new file takes the permission bits of the one it replaces, whatever the umask says.
+TEST(WriteBytesFile, ReplacedFileKeepsItsMode) {
+  const ScopedUmask umask(022);
+  for (const mode_t mode : {0600, 0640, 0666, 0755}) {
+    SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode);
+    TempDir tmp;
+    const fs::path target = tmp.path() / "炫耀照.jpg";
+    test::write_text(target, "earlier");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    ASSERT_TRUE(write_bytes_file(target.string(), test::as_bytes("new")));
+    EXPECT_EQ(test::read_file(target), test::as_bytes("new"));
+    EXPECT_EQ(mode_of(target), mode);
+  }
+}
+
+// A symbolic link of that name is replaced by a plain file; what it pointed to is untouched,
+// even when that is writable, and a dangling link is replaced too.
+TEST(WriteBytesFile, SymbolicLinkIsReplacedNotFollowed) {
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
+    TempDir tmp;
+    const fs::path pointed = tmp.path() / "elsewhere.jpg";
+    const fs::path target = tmp.path() / "炫耀照.jpg";
+    if (!dangling) test::write_text(pointed, "someone else's picture");
+    fs::create_symlink(pointed, target);
+    ASSERT_TRUE(write_bytes_file(target.string(), test::as_bytes("new")));
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(test::read_file(target), test::as_bytes("new"));
+    if (dangling) {
+      EXPECT_FALSE(fs::exists(pointed));
+    } else {
+      EXPECT_EQ(test::read_file(pointed), test::as_bytes("someone else's picture"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace miaohui

@@ -347,5 +347,20 @@ TEST_F(Road, SavesTheServedBytesToTheDesktop) {
   close_with_escape();
 }
 
+// Esc during an answer that would take a minute closes the window at once and the program
+// ends with status 0; a click made during the wait sends nothing.
+TEST_F(Road, EscapeDuringASlowAnswerEndsTheProgram) {
+  ServiceProcess slow(60000);
+  ASSERT_TRUE(slow.running());
+  proxy_.forward_to(slow.port());
+  const auto pending = request_by(kind("按钮13").place, false);
+  ASSERT_TRUE(pending);
+  click(kind("按钮4").place);
+  const auto pressed = Clock::now();
+  close_with_escape();
+  EXPECT_LT(Clock::now() - pressed, 10s) << "the program outlived Esc";
+  EXPECT_EQ(proxy_.exchanges().size(), 1u) << "the click made during the wait sent a request";
+}
+
 }  // namespace
 }  // namespace miaohui::test

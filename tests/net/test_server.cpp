@@ -68,6 +68,23 @@ void stall(int client, std::chrono::milliseconds limit) {
   }
 }
 
+// Sends bytes one at a time, gap apart; returns when all are sent, the client has left
+// or stop is set.
+void trickle(int client, std::string_view bytes, std::chrono::milliseconds gap, const std::atomic<bool>& stop) {
+  char chunk[256];
+  for (const char byte : bytes) {
+    const auto next = Clock::now() + gap;
+    while (Clock::now() < next) {
+      if (stop) return;
+      if (wait_readable(client, std::chrono::milliseconds(20)) &&
+          ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT) <= 0) {
+        return;
+      }
+    }
+    if (!send_all(client, std::string_view(&byte, 1))) return;
+  }
+}
+
 }  // namespace
 
 int listen_on_loopback(std::uint16_t& port) {
@@ -156,6 +173,9 @@ void TestServer::handle(int client) {
     case Reply::End::stall:
       stall(client, reply.stall_for);
       if (sent) send_all(client, bytes.substr(first.size()));
+      break;
+    case Reply::End::trickle:
+      if (sent) trickle(client, bytes.substr(first.size()), reply.trickle_gap, stopping_);
       break;
   }
   ::close(client);

@@ -19,11 +19,13 @@ struct Reply {
     close,  // close the connection normally
     reset,  // close with a TCP reset once the client has taken the bytes sent
     stall,  // keep the connection open and silent for stall_for (or until the client leaves), then send the rest
+    trickle,  // send the rest one byte every trickle_gap until the client leaves
   };
   std::string bytes;  // status line, headers and body exactly as they go out
   std::size_t send_first = std::string::npos;  // how many of bytes go out before the end
   End end = End::close;
   std::chrono::milliseconds stall_for{0};
+  std::chrono::milliseconds trickle_gap{500};
 };
 
 // The status line ("HTTP/1.0 200 OK"), the headers, an empty line and the body.

@@ -89,5 +89,57 @@ INSTANTIATE_TEST_SUITE_P(
         BmpCase{"os2_core_header", os2_core_bmp(), {{red, blue}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A palette shorter than 2^bits whose size the header leaves open: the entries before the
+// pixel data are read, whatever the picture's size (a small file once fell short of 256
+// entries' worth of bytes and was refused), and indices past them are opaque black.
+TEST(BmpShortPalette, DecodesTheSameAtAnySize) {
+  constexpr int entries = 20;
+  const auto colour = [](int i) {
+    return Rgba{static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(255 - i * 10),
+                static_cast<std::uint8_t>(i * 5), 255};
+  };
+  const auto index_at = [](int x, int y) { return (x + 3 * y) % (entries + 4); };
+  struct Layout {
+    const char* name;
+    int header_size;  // 12: OS/2 1.x with 3-byte entries; 40: Windows with a colour count of 0
+  };
+  for (const Layout layout : {Layout{"os2", 12}, Layout{"windows", 40}}) {
+    for (const auto& [width, height] : {std::pair{15, 10}, std::pair{40, 30}}) {
+      SCOPED_TRACE(testing::Message() << layout.name << " " << width << "x" << height);
+      const int entry_size = layout.header_size == 12 ? 3 : 4;
+      const std::uint32_t offset = 14 + layout.header_size + entries * entry_size;
+      const int stride = (width + 3) / 4 * 4;
+      test::LeWriter w;
+      w.u8('B').u8('M').u32(offset + stride * height).u32(0).u32(offset);
+      if (layout.header_size == 12) {
+        w.u32(12).u16(width).u16(height).u16(1).u16(8);
+      } else {
+        test::bitmap_info_header(w, width, height, 8);
+      }
+      for (int i = 0; i < entries; ++i) {
+        const Rgba c = colour(i);
+        w.u8(c.b).u8(c.g).u8(c.r);
+        if (entry_size == 4) w.u8(0);
+      }
+      for (int row = height - 1; row >= 0; --row) {  // bottom-up
+        for (int x = 0; x < stride; ++x) w.u8(x < width ? index_at(x, row) : 0);
+      }
+      const Image image = decode_bmp(w.bytes());
+      ASSERT_FALSE(image.empty());
+      ASSERT_EQ(image.width, width);
+      ASSERT_EQ(image.height, height);
+      int wrong = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int i = index_at(x, y);
+          const Rgba expected = i < entries ? colour(i) : black;
+          if (test::pixel(image, x, y) != expected && ++wrong <= 3) ADD_FAILURE() << "at " << x << "," << y;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace miaohui

@@ -83,10 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"ycck_adobe", JpegKind::ycck,
                    {{255, 0, 0, 255}, {0, 255, 255, 255}, {255, 255, 0, 255}, {255, 255, 255, 128}},
                    {red, {0, 255, 255, 255}, yellow, grey}},
-        // Without it they are stored plainly: 0 is no ink.
-        ColourCase{"cmyk_plain", JpegKind::cmyk,
-                   {{0, 255, 255, 0}, {255, 0, 255, 0}, {0, 0, 0, 0}, {0, 0, 0, 127}},
-                   {red, green, white, grey},
+        // Without the marker the inks are read inverted all the same, as common viewers read
+        // them; read plainly, all four quadrants would be black.
+        ColourCase{"cmyk_without_adobe_marker", JpegKind::cmyk,
+                   {{255, 0, 0, 255}, {0, 255, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 128}},
+                   {red, {0, 255, 0, 255}, white, grey},
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 

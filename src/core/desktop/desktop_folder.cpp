@@ -113,7 +113,8 @@ std::optional<std::string> configured_desktop(const std::string& home) {
 
 std::string desktop_folder() {
   std::string home = env_value("HOME");
-  if (home.empty()) return {};
+  // A home that is not there gives no desktop either, as an unset one does.
+  if (!is_directory(home)) return {};
   while (home.size() > 1 && home.ends_with('/')) home.pop_back();
 
   std::string folder;

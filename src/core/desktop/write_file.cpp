@@ -49,11 +49,23 @@ void flush_folder(const std::string& folder) {
   ::close(fd);
 }
 
+// A file that stays as it is: one the user may not write, or one that no one may write
+// (which stops root as it stops everyone else, as a read-only file does elsewhere).
+bool is_read_only(const std::string& path, const struct stat& st) {
+  return (st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 }  // namespace
 
 bool write_bytes_file(const std::string& path, std::span<const std::uint8_t> data) {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   const std::string folder = folder_of(path);
+
+  // A file already there keeps its permission bits in the new one, or stays untouched when it
+  // is read-only. A symbolic link is replaced by the new file; what it points to is left alone.
+  struct stat existing {};
+  const bool replaces_file = ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  if (replaces_file && is_read_only(path, existing)) return false;
 
   std::string temp;
   int fd = -1;
@@ -64,7 +76,8 @@ bool write_bytes_file(const std::string& path, std::span<const std::uint8_t> dat
   }
   if (fd < 0) return false;
 
-  bool ok = write_all(fd, data);
+  bool ok = !replaces_file || ::fchmod(fd, existing.st_mode & 0777) == 0;
+  ok = ok && write_all(fd, data);
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;

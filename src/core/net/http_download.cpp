@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -25,8 +26,12 @@ struct EasyDeleter {
 struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 
 enum class SinkState { receiving, too_large, out_of_memory };
 
@@ -69,8 +74,8 @@ std::size_t append_to_body(char* data, std::size_t size, std::size_t count, void
 // Results after which the bytes received so far are the answer. Each is a breakdown that
 // can strike once the final response's body has begun: the server closes before the
 // announced end or within a chunk (CURLE_PARTIAL_FILE), the connection breaks or the chunked
-// framing goes bad (CURLE_RECV_ERROR), the body stalls under the speed floor
-// (CURLE_OPERATION_TIMEDOUT). libcurl never hands over the bodies of redirects, so when one
+// framing goes bad (CURLE_RECV_ERROR), the body stalls under the speed floor or the
+// deadline passes (CURLE_OPERATION_TIMEDOUT). libcurl never hands over the bodies of redirects, so when one
 // of these strikes before the body (a connect time-out, a reset before the headers) the
 // bytes so far are none and the answer is empty, as for every other failure.
 bool keeps_bytes_so_far(CURLcode result) {
@@ -82,6 +87,8 @@ bool keeps_bytes_so_far(CURLcode result) {
 bool set_options(CURL* easy, const std::string& url, curl_slist* headers, BodySink& sink,
                  const DownloadLimits& limits) {
   const auto connect_ms = std::chrono::duration_cast<std::chrono::milliseconds>(limits.connect_timeout);
+  // A floor of 1 ms: libcurl reads 0 as no deadline at all.
+  const long deadline_ms = std::max<long>(1, static_cast<long>(limits.deadline.count()));
   const bool ok =
       curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
       // The target goes out as written: no folding of "/./" or "/../".
@@ -97,6 +104,8 @@ bool set_options(CURL* easy, const std::string& url, curl_slist* headers, BodySi
       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms.count())) == CURLE_OK &&
+      // The speed floor alone lets a trickle of a few bytes a second run for ever.
+      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, deadline_ms) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stall_bytes_per_second) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_time.count())) == CURLE_OK &&
       // An announced length over the bound ends the download before any body byte.
@@ -108,9 +117,80 @@ bool set_options(CURL* easy, const std::string& url, curl_slist* headers, BodySi
   return ok;
 }
 
+// Points the cancel at one running transfer for as long as it lives, so that raising it
+// wakes the transfer's wait at once instead of at libcurl's next time-out.
+class WakeOnCancel {
+ public:
+  WakeOnCancel(DownloadCancel* cancel, CURLM* multi) : cancel_(cancel) {
+    if (cancel_) cancel_->set_wake([multi] { curl_multi_wakeup(multi); });
+  }
+  ~WakeOnCancel() {
+    if (cancel_) cancel_->set_wake(nullptr);
+  }
+  WakeOnCancel(const WakeOnCancel&) = delete;
+  WakeOnCancel& operator=(const WakeOnCancel&) = delete;
+
+ private:
+  DownloadCancel* cancel_;
+};
+
+enum class Outcome { finished, cancelled, failed };
+
+// Runs the transfer to its end, or until cancel is raised. result is libcurl's code for a
+// finished transfer.
+Outcome run_transfer(CURL* easy, DownloadCancel* cancel, CURLcode& result) {
+  MultiHandle multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return Outcome::failed;
+  Outcome outcome = Outcome::failed;
+  {
+    const WakeOnCancel wake(cancel, multi.get());
+    for (;;) {
+      if (cancel != nullptr && cancel->raised()) {
+        outcome = Outcome::cancelled;
+        break;
+      }
+      int running = 0;
+      if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+      int queued = 0;
+      bool done = false;
+      while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+          result = message->data.result;
+          done = true;
+        }
+      }
+      if (done) {
+        outcome = Outcome::finished;
+        break;
+      }
+      if (running == 0) break;
+      // libcurl shortens the wait to its own next time-out; a raised cancel ends it early.
+      if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    }
+  }
+  curl_multi_remove_handle(multi.get(), easy);
+  return outcome;
+}
+
 }  // namespace
 
-Bytes http_download(std::string_view url, const DownloadLimits& limits) {
+void DownloadCancel::raise() {
+  std::lock_guard guard(mutex_);
+  raised_ = true;
+  if (wake_) wake_();
+}
+
+bool DownloadCancel::raised() const {
+  std::lock_guard guard(mutex_);
+  return raised_;
+}
+
+void DownloadCancel::set_wake(std::function<void()> wake) {
+  std::lock_guard guard(mutex_);
+  wake_ = std::move(wake);
+}
+
+Bytes http_download(std::string_view url, const DownloadLimits& limits, DownloadCancel* cancel) {
   if (url.empty()) return {};
   if (!http_client_open()) return {};
   const std::optional<std::string> target = download_target_url(url);
@@ -126,10 +206,14 @@ Bytes http_download(std::string_view url, const DownloadLimits& limits) {
   sink.max_bytes = limits.max_body_bytes;
   if (!set_options(easy.get(), *target, headers.get(), sink, limits)) return {};
 
-  const CURLcode result = curl_easy_perform(easy.get());
+  CURLcode result = CURLE_OK;
+  const Outcome outcome = run_transfer(easy.get(), cancel, result);
   // A body that did not fit, in the bound or in memory, is no answer: never a part that looks whole.
   if (sink.state != SinkState::receiving) return {};
-  if (keeps_bytes_so_far(result)) return std::move(sink.body);
+  // A cancelled download ends like a dropped connection: with the bytes so far.
+  if (outcome == Outcome::cancelled || (outcome == Outcome::finished && keeps_bytes_so_far(result))) {
+    return std::move(sink.body);
+  }
   return {};
 }
 

@@ -6,9 +6,14 @@
 //   entry size; any compression, including bit fields, gives no picture;
 // - the palette may declare more entries than the depth needs (only the first 2^bits are
 //   used), but every declared entry must lie inside the file; entries that would reach into
-//   the pixel data are not taken (OS/2 files may hold fewer than 2^bits and say nothing);
+//   the pixel data are not taken;
+// - a palette whose size is not declared (a colour count of 0, or an OS/2 1.x header) holds
+//   2^bits entries or as many as lie before the pixel data, whichever is fewer: OS/2 files
+//   in particular hold fewer and say nothing, at any picture size;
 // - an index past the palette's entries is opaque black;
 // - the fourth byte of a 32-bit pixel is unused, so the picture is opaque.
+
+#include <algorithm>
 
 #include "picture/dib.h"
 #include "picture/image_util.h"
@@ -37,11 +42,13 @@ Image decode_bmp(std::span<const std::uint8_t> bytes) {
 
   DibPalette palette;
   if (bits <= 8) {
-    const std::uint64_t count = header->colors_used ? header->colors_used : 1u << bits;
     const std::size_t palette_at = file_header_size + header->header_size;
     const std::size_t room = pixel_offset >= palette_at ? pixel_offset - palette_at : SIZE_MAX;
+    const std::size_t room_entries = room / header->palette_entry_size;
+    std::uint64_t count = header->colors_used;
+    if (count == 0) count = std::min<std::uint64_t>(std::uint64_t{1} << bits, room_entries);
     if (!read_dib_palette(info.subspan(header->header_size), count, header->palette_entry_size,
-                          palette, room / header->palette_entry_size)) {
+                          palette, room_entries)) {
       return {};
     }
   }

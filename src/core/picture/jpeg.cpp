@@ -5,9 +5,9 @@
 //   messages go nowhere.
 // - Data that ends early is followed by an end-of-image marker that the source manager makes
 //   up, so the rows the data reaches are shown and the rest is what libjpeg fills in.
-// - CMYK and YCCK pictures are turned into RGB. Files with an Adobe marker store the inks
-//   inverted (255 is no ink), as Adobe's own programs write them; files without one store
-//   them plainly.
+// - CMYK and YCCK pictures are turned into RGB. Their inks are read as stored inverted (255
+//   is no ink), as Adobe's programs write them: with an Adobe marker and, since the files
+//   without one come from the same programs, without it too, as common viewers read them.
 // - A progressive file may hold any number of scans, each a pass over the blocks of the
 //   components it names. A scan that runs out of data still visits every block, so a file of
 //   100 KB can ask for hundreds of passes over a 32-megapixel picture, seconds of work. More
@@ -95,13 +95,10 @@ std::uint8_t times_over_255(unsigned a, unsigned b) {
   return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
 }
 
-// Four bytes a pixel in, four out: C, M, Y, K become R, G, B, opaque.
-void cmyk_to_rgba(std::uint8_t* p, std::size_t pixels, bool inverted) {
+// Four bytes a pixel in, four out: inverted C, M, Y, K become R, G, B, opaque.
+void cmyk_to_rgba(std::uint8_t* p, std::size_t pixels) {
   for (std::size_t i = 0; i < pixels; ++i, p += 4) {
-    unsigned c = p[0], m = p[1], y = p[2], k = p[3];
-    if (!inverted) {
-      c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-    }
+    const unsigned c = p[0], m = p[1], y = p[2], k = p[3];
     p[0] = times_over_255(c, k);
     p[1] = times_over_255(m, k);
     p[2] = times_over_255(y, k);
@@ -177,7 +174,7 @@ bool decode_rows(JpegState& s, std::span<const std::uint8_t> bytes, Image& out) 
     const JDIMENSION got =
         jpeg_read_scanlines(&cinfo, s.rows.data() + first, cinfo.output_height - first);
     if (got == 0) return false;
-    if (cmyk) cmyk_to_rgba(s.rows[first], std::size_t{got} * out.width, cinfo.saw_Adobe_marker);
+    if (cmyk) cmyk_to_rgba(s.rows[first], std::size_t{got} * out.width);
   }
   jpeg_finish_decompress(&cinfo);
   return true;
