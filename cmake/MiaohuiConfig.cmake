@@ -1,7 +1,7 @@
 # miaohui_host_config(<target> [HOST_A v] ... [GROUP_LINK_HOST v])
-# Makes an INTERFACE target whose generated header config/host_slots.h holds the host slots
-# as compile-time constants. Slots not named take the cache values. The program uses the
-# target "miaohui_config"; tests make their own with other values.
+# Makes an object library that defines the host slots declared in config/host_slots.h. Slots
+# not named take the cache values. Every executable that uses the request code or the links
+# links exactly one: the program "miaohui_config", tests their own with other values.
 set(MIAOHUI_HOST_SLOT_NAMES HOST_A HOST_B HOST_C HOST_D HOST_E HOST_F HOST_G CHAT_LINK_HOST GROUP_LINK_HOST)
 
 function(miaohui_host_config target)
@@ -17,8 +17,8 @@ function(miaohui_host_config target)
     endif()
     set(SLOT_${slot} "${value}")
   endforeach()
-  set(dir "${CMAKE_BINARY_DIR}/host-config/${target}")
-  configure_file("${PROJECT_SOURCE_DIR}/src/core/config/host_slots.h.in" "${dir}/config/host_slots.h" @ONLY)
-  add_library(${target} INTERFACE)
-  target_include_directories(${target} INTERFACE "${dir}")
+  set(source "${CMAKE_BINARY_DIR}/host-slots/${target}.cpp")
+  configure_file("${PROJECT_SOURCE_DIR}/src/core/config/host_slots.cpp.in" "${source}" @ONLY)
+  add_library(${target} OBJECT "${source}")
+  target_link_libraries(${target} PRIVATE miaohui_common)
 endfunction()

@@ -3,12 +3,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <array>
 #include <functional>
 #include <string>
 
+#include "app/action_table.h"
 #include "qt/app_window.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 #include "desktop/links.h"
 #include "desktop/save.h"
 #include "net/http_download.h"
@@ -27,7 +27,7 @@ class MainWindowControls final : public PictureControls {
   explicit MainWindowControls(AppWindow& window) : window_(window) {}
 
   std::string name_text() override {
-    const auto* edit = window_.control<QLineEdit>("姓名");
+    const auto* edit = window_.control<QLineEdit>(name_control);
     return edit ? edit->text().toStdString() : std::string();
   }
   int selected_index(std::string_view list) override {
@@ -42,34 +42,34 @@ class MainWindowControls final : public PictureControls {
                            [&cancel] { cancel.raise(); });
   }
   void set_picture(Bytes bytes) override {
-    if (auto* box = window_.control<PictureBox>("图片框1")) box->set_picture(std::move(bytes));
+    if (auto* box = window_.control<PictureBox>(picture_control)) box->set_picture(std::move(bytes));
   }
 
  private:
   AppWindow& window_;
 };
 
-using Action = void (*)(AppWindow&);
-
-struct ActionRow {
-  WindowId window;
-  std::string_view control;
-  Action run;
-};
-
 void save_shown_picture(AppWindow& window) {
-  const auto* box = window.control<PictureBox>("图片框1");
+  const auto* box = window.control<PictureBox>(picture_control);
   save_picture(box ? box->get_picture() : Bytes{});
 }
 
-// Every click action but the picture kinds, which come from the kind table.
-constexpr std::array<ActionRow, 5> action_rows{{
-    {WindowId::welcome, "按钮1", [](AppWindow&) { open_link(group_link()); }},
-    {WindowId::welcome, "按钮2", [](AppWindow&) { open_link(chat_link()); }},
-    {WindowId::welcome, "按钮3", [](AppWindow& w) { w.table().enter_main_window(); }},
-    {WindowId::main, "按钮7", save_shown_picture},
-    {WindowId::main, "按钮18", [](AppWindow&) { open_link(chat_link()); }},
-}};
+void run_action(Action action, AppWindow& window) {
+  switch (action) {
+    case Action::join_group:
+      open_link(group_link());
+      break;
+    case Action::chat:
+      open_link(chat_link());
+      break;
+    case Action::enter_main_window:
+      window.table().enter_main_window();
+      break;
+    case Action::save_picture:
+      save_shown_picture(window);
+      break;
+  }
+}
 
 // Runs one action to its end, then carries out the close requests it held back. A window
 // whose close was requested starts no new action.
@@ -86,8 +86,10 @@ void bind_click(AppWindow& window, std::string_view control, std::function<void(
 }  // namespace
 
 void bind_actions(AppWindow& window) {
-  for (const auto& row : action_rows) {
-    if (row.window == window.id()) bind_click(window, row.control, row.run);
+  for (const ActionRow& row : action_rows()) {
+    if (row.window == window.id()) {
+      bind_click(window, row.control, [action = row.action](AppWindow& w) { run_action(action, w); });
+    }
   }
   if (window.id() != WindowId::main) return;
   for (const PictureKind& kind : picture_kinds()) {

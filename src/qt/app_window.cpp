@@ -3,24 +3,22 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 
 namespace miaohui {
 
-AppWindow::AppWindow(WindowTable& table, WindowId id) : QWidget(nullptr), table_(table), id_(id) {}
+AppWindow::AppWindow(QtWindows& table, WindowId id) : QWidget(nullptr), table_(table), id_(id) {}
 
 QEvent::Type AppWindow::destroy_event_type() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + 0x65));
   return type;
 }
 
+bool AppWindow::destroy_pending() const { return table_.destroy_pending(*this); }
+
 bool AppWindow::event(QEvent* event) {
   if (event->type() == destroy_event_type()) {
-    // A stray message, or one whose destruction was carried out otherwise, does nothing.
-    if (destroy_pending_) {
-      destroy_pending_ = false;
-      table_.destroy_requested(*this);
-    }
+    table_.destroy_message(*this);
     return true;
   }
   return QWidget::event(event);

@@ -11,7 +11,7 @@ class QKeyEvent;
 
 namespace miaohui {
 
-class WindowTable;
+class QtWindows;
 
 // A top-level window of the program. Its window table decides when it goes; the window only
 // passes on close requests and the deferred destroy message.
@@ -19,13 +19,13 @@ class AppWindow : public QWidget {
   Q_OBJECT
 
  public:
-  AppWindow(WindowTable& table, WindowId id);
+  AppWindow(QtWindows& table, WindowId id);
 
   WindowId id() const { return id_; }
-  WindowTable& table() const { return table_; }
+  QtWindows& table() const { return table_; }
 
-  bool destroy_pending() const { return destroy_pending_; }
-  void set_destroy_pending() { destroy_pending_ = true; }
+  // Its destruction was asked for and its private message has not arrived yet.
+  bool destroy_pending() const;
 
   // The control of that name, or nullptr.
   template <class Widget>
@@ -43,9 +43,8 @@ class AppWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  WindowTable& table_;
+  QtWindows& table_;
   WindowId id_;
-  bool destroy_pending_ = false;
 };
 
 }  // namespace miaohui

@@ -3,41 +3,18 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "picture/blend.h"
+
 namespace miaohui {
 
-namespace {
-
-// Integer form of the blend: (a*p + (255-a)*b) / 255 is the exact value, so the division
-// truncates toward zero as the formula asks, and the result stays in 0..255.
-int blend_channel(int picture, int background, int alpha) {
-  return (alpha * picture + (255 - alpha) * background) / 255;
-}
-
-}  // namespace
-
-QRgb background_rgb(std::uint32_t colour) {
-  if (colour == button_face_marker) return QApplication::palette().color(QPalette::Button).rgb();
-  return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-              static_cast<int>((colour >> 16) & 0xFF));
+QRgb design_rgb(std::uint32_t colour) {
+  if (colour == button_face_colour) return QApplication::palette().color(QPalette::Button).rgb();
+  return opaque_from_design(colour);
 }
 
 void blend_into(const Image& image, QRgb background, QImage& target) {
-  const int br = qRed(background), bg = qGreen(background), bb = qBlue(background);
-  const auto row_bytes = static_cast<std::size_t>(image.width) * 4;
   for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* src = image.rgba.data() + static_cast<std::size_t>(y) * row_bytes;
-    auto* dst = reinterpret_cast<QRgb*>(target.scanLine(y));
-    for (int x = 0; x < image.width; ++x, src += 4) {
-      const int a = src[3];
-      if (a == 255) {
-        dst[x] = qRgb(src[0], src[1], src[2]);
-      } else if (a == 0) {
-        dst[x] = background;
-      } else {
-        dst[x] = qRgb(blend_channel(src[0], br, a), blend_channel(src[1], bg, a),
-                      blend_channel(src[2], bb, a));
-      }
-    }
+    blend_row(image, y, background, reinterpret_cast<std::uint32_t*>(target.scanLine(y)));
   }
 }
 

@@ -6,15 +6,14 @@
 #include <QImage>
 #include <cstdint>
 
+#include "common/colour.h"
 #include "picture/decode.h"
 
 namespace miaohui {
 
-// The marker that stands for the button face of the application palette.
-inline constexpr std::uint32_t button_face_marker = 0xFF000000;
-
-// A design colour 0x00BBGGRR (or the marker) as the colour it paints.
-QRgb background_rgb(std::uint32_t colour);
+// A design colour (common/colour.h) as the colour it paints; the button face is the
+// application palette's.
+QRgb design_rgb(std::uint32_t colour);
 
 // Writes image into target (Format_RGB32, the image's size) with every pixel blended over
 // background: a/255 * picture + (1 - a/255) * background, truncated toward zero.

@@ -5,10 +5,11 @@
 #include <atomic>
 #include <new>
 
+#include "common/allocation.h"
 #include "picture/decode.h"
+#include "picture/placement.h"
 #include "qt/display_image.h"
-#include "qt/gif_player.h"
-#include "qt/placement.h"
+#include "qt/playback_thread.h"
 
 namespace miaohui {
 
@@ -43,17 +44,24 @@ void apply_border(QFrame& frame, int style) {
   }
 }
 
+// The core's placement in Qt's terms.
+QRect placed(int display_mode, const QRect& client, QSize picture) {
+  const Rect r = place_picture(display_mode, {client.x(), client.y(), client.width(), client.height()},
+                               {picture.width(), picture.height()});
+  return QRect(r.left, r.top, r.width, r.height);
+}
+
 }  // namespace
 
 struct PictureBox::State {
-  std::uint32_t background_setting = button_face_marker;
+  std::uint32_t background_setting = button_face_colour;
   int display_mode = 1;
   bool animate = true;
 
   QRgb background = 0;
   Bytes bytes;                        // exactly what was written last
   QImage still;                       // every picture but an animated GIF, opaque
-  std::unique_ptr<GifPlayer> player;  // an animated GIF
+  std::unique_ptr<PlaybackThread> player;  // an animated GIF
   // Set by the playback thread when it has posted a repaint the UI thread has not run yet,
   // so that a busy UI thread does not collect one queued call per frame.
   std::atomic<bool> repaint_posted{false};
@@ -64,7 +72,7 @@ PictureBox::PictureBox(const PictureBoxSettings& settings, QWidget* parent)
   state_->background_setting = settings.background;
   state_->display_mode = settings.display_mode;
   state_->animate = settings.animate;
-  state_->background = background_rgb(settings.background);
+  state_->background = design_rgb(settings.background);
   apply_border(*this, settings.border_style);
   // Without a border the paint covers every pixel of the box, so nothing behind it need be
   // painted first (the window's background under a playing GIF, at each frame).
@@ -88,7 +96,7 @@ void PictureBox::set_picture(Bytes bytes) {
   stop_playback();
   s.player.reset();
   s.still = QImage();
-  s.background = background_rgb(s.background_setting);
+  s.background = design_rgb(s.background_setting);
   if (s.bytes.empty()) {
     update();
     return;
@@ -96,6 +104,7 @@ void PictureBox::set_picture(Bytes bytes) {
 
   QSize picture_size;
   try {
+    const RecoverableAllocation picture_memory;
     DecodedPicture decoded = decode_picture(s.bytes, s.animate);
     if (decoded.playback) {
       State* shared = &s;
@@ -109,7 +118,7 @@ void PictureBox::set_picture(Bytes bytes) {
             },
             Qt::QueuedConnection);
       };
-      auto player = std::make_unique<GifPlayer>(std::move(decoded.playback), s.background,
+      auto player = std::make_unique<PlaybackThread>(std::move(decoded.playback), s.background,
                                                 std::move(frame_ready));
       if (player->ok()) {
         picture_size = player->size();
@@ -139,7 +148,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
   // A still picture is opaque (laid over the background when it was decoded): where it covers
   // the whole box, as a stretched one does, the background would only be painted over.
   const bool covered = !s.player && !s.still.isNull() && !s.still.hasAlphaChannel() &&
-                       place_picture(s.display_mode, client, s.still.size()).contains(client);
+                       placed(s.display_mode, client, s.still.size()).contains(client);
   if (!covered) painter.fillRect(client, QColor(s.background));
   painter.setClipRect(client);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -150,10 +159,10 @@ void PictureBox::paintEvent(QPaintEvent*) {
     if (!s.player->started()) {
       s.player->start();
     } else {
-      s.player->draw(painter, place_picture(s.display_mode, client, s.player->size()));
+      s.player->draw(painter, placed(s.display_mode, client, s.player->size()));
     }
   } else if (!s.still.isNull()) {
-    painter.drawImage(place_picture(s.display_mode, client, s.still.size()), s.still);
+    painter.drawImage(placed(s.display_mode, client, s.still.size()), s.still);
   }
 
   painter.setClipping(false);

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "common/bytes.h"
+#include "common/colour.h"
 
 namespace miaohui {
 
 // How a picture box looks, from a window design.
 struct PictureBoxSettings {
   int border_style = 0;              // 0 none, 1 sunken, 2 raised, 3 shallow sunken, 4 framed, 5 single line
-  std::uint32_t background = 0xFF000000;  // 0x00BBGGRR, or 0xFF000000 for the button face
+  std::uint32_t background = button_face_colour;  // a design colour (common/colour.h)
   int display_mode = 1;              // 0 natural, 1 stretch, 2 fit without enlarging, 3 resize to picture
   bool animate = true;               // a GIF of several frames plays
   Bytes initial;                     // picture at creation

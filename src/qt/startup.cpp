@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "app/fatal_error.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 #include "net/http_download.h"
 
 namespace miaohui {
@@ -73,7 +73,7 @@ void apply_application_settings() {
 }
 
 int run_program() {
-  WindowTable table;
+  QtWindows table;
   if (!table.load_window(WindowId::welcome)) fatal_error("载入启动窗口失败", 0);
   table.message_loop();
   http_client_close();

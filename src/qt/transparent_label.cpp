@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "qt/display_image.h"
+
 namespace miaohui {
 
 namespace {
@@ -45,16 +47,12 @@ QFont label_font(int pixel_height) {
 
 }  // namespace
 
-QColor colour_from_bgr(std::uint32_t value) {
-  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 TransparentLabel::TransparentLabel(const QString& text, const LabelLook& look, const QRect& design_rect,
                                    QWidget* parent)
     : QWidget(parent),
       text_(shown_text(text, look.lines)),
       design_rect_(design_rect),
-      colour_(colour_from_bgr(look.colour)),
+      colour_(design_rgb(look.colour)),
       flags_(flags_for(look)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);

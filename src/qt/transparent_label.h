@@ -39,7 +39,4 @@ class TransparentLabel : public QWidget {
   mutable std::optional<QRect> text_extent_;  // in the widget's coordinates
 };
 
-// 0x00BBGGRR as a colour.
-QColor colour_from_bgr(std::uint32_t value);
-
 }  // namespace miaohui

@@ -121,7 +121,7 @@ void apply_settings(const WindowSettings& settings, QWidget& window) {
 
 }  // namespace
 
-std::unique_ptr<AppWindow> build_window(const WindowDesign& design, WindowTable& table, WindowId id) {
+std::unique_ptr<AppWindow> build_window(const WindowDesign& design, QtWindows& table, WindowId id) {
   auto window = std::make_unique<AppWindow>(table, id);
   apply_settings(design.settings, *window);
 

@@ -16,7 +16,7 @@
 #include "app/app_test_support.h"
 #include "qt/app_window.h"
 #include "app/loopback_service.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 #include "qt/picture_box.h"
 
 namespace miaohui {
@@ -85,7 +85,7 @@ class Actions : public testing::Test {
   QColor centre_colour() { return box->grab().toImage().pixelColor(box->width() / 2, box->height() / 2); }
 
   LoopbackService service;
-  WindowTable table;
+  QtWindows table;
   AppWindow* window = nullptr;
   PictureBox* box = nullptr;
 };
@@ -236,7 +236,7 @@ TEST(CloseDuringDownload, EndsTheLoopAtOnceAndDropsHeldClicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t requests_before = service.targets().size();
-    WindowTable table;
+    QtWindows table;
     ASSERT_TRUE(table.load_window(WindowId::main));
     AppWindow* window = table.window(WindowId::main);
     QElapsedTimer since_request;

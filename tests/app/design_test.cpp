@@ -14,7 +14,7 @@
 
 #include "qt/app_window.h"
 #include "qt/transparent_label.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 #include "qt/picture_box.h"
 
 namespace miaohui {
@@ -114,7 +114,7 @@ class Designs : public testing::Test {
     return window(which == "welcome" ? WindowId::welcome : WindowId::main);
   }
 
-  WindowTable table;
+  QtWindows table;
 };
 
 void expect_controls(AppWindow& window, const std::vector<Expected>& expected) {

@@ -12,7 +12,7 @@
 #include "app/app_test_support.h"
 #include "qt/app_window.h"
 #include "app/loopback_service.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 #include "qt/picture_box.h"
 
 namespace miaohui {
@@ -58,7 +58,7 @@ class Saving : public testing::Test {
 
   QTemporaryDir home;
   LoopbackService service;
-  WindowTable table;
+  QtWindows table;
   AppWindow* window = nullptr;
 };
 
@@ -123,7 +123,7 @@ const std::string group =
 
 TEST(Links, EachClickLaunchesItsUrlUnchanged) {
   test::forget_launched_links();
-  WindowTable table;
+  QtWindows table;
   ASSERT_TRUE(table.load_window(WindowId::welcome));
   ASSERT_TRUE(table.load_window(WindowId::main));
   AppWindow* welcome = table.window(WindowId::welcome);

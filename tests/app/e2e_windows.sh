@@ -21,36 +21,10 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$(readlink -f "$0")")/../../scripts/lib/xdisplay.sh"
 
-# poll <seconds> <command...>: true once the command succeeds.
-poll() {
-  local bound=$(( $1 * 10 )); shift
-  for _ in $(seq "$bound"); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+start_xvfb 1280x1024x24
 
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-poll 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-poll 30 xdotool getdisplaygeometry || fail "display $DISPLAY does not answer"
-
-# The visible window whose title is exactly $1 (xdotool's search ignores case).
-window_titled() {
-  local w
-  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$w")" = "$1" ]; then echo "$w"; return 0; fi
-  done
-  return 1
-}
-has_window() { window_titled "$1" >/dev/null; }
-no_window() { ! window_titled "$1" >/dev/null; }
-place_of() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x "," y}'
-}
 size_of() {
   xwininfo -id "$1" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}'
 }
@@ -74,7 +48,7 @@ app=$!
 poll 30 has_window "$welcome_title" || fail "no welcome window"
 welcome=$(window_titled "$welcome_title")
 [ "$(readlink "/proc/$app/cwd")" = "$(dirname "$bin")" ] || fail "current directory is not the program's folder"
-[ "$(place_of "$welcome")" = "50,50" ] || fail "welcome window at $(place_of "$welcome")"
+[ "$(place_of "$welcome")" = "50 50" ] || fail "welcome window at $(place_of "$welcome")"
 [ "$(size_of "$welcome")" = "348x209" ] || fail "welcome window is $(size_of "$welcome")"
 # The icon is decoded while the window is built and set shortly after it appears.
 has_icon() { [[ "$(xprop -id "$welcome" _NET_WM_ICON)" == *"Icon (32 x 32)"* ]]; }
@@ -93,7 +67,7 @@ case "$case_name" in
     poll 30 has_window "$main_title" || fail "no main window"
     poll 30 no_window "$welcome_title" || fail "the welcome window stays"
     main=$(window_titled "$main_title")
-    [ "$(place_of "$main")" = "$(( (1280 - 789) / 2 )),$(( (1024 - 598) / 2 ))" ] ||
+    [ "$(place_of "$main")" = "$(( (1280 - 789) / 2 )) $(( (1024 - 598) / 2 ))" ] ||
       fail "main window at $(place_of "$main")"
     [ "$(size_of "$main")" = "783x572" ] || fail "main window is $(size_of "$main")"
     kill -0 "$app" || fail "the program ended with the welcome window"

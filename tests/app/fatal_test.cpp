@@ -44,5 +44,18 @@ TEST(FatalError, ShowsTheReportAndExitsWith255) {
   }
 }
 
+TEST(FatalError, APictureWithoutMemoryIsNoPictureAndNoReport) {
+#ifdef MIAOHUI_PROBE_WITHOUT_OWN_ALLOCATION
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#endif
+  QProcess probe;
+  probe.start(MIAOHUI_FATAL_PROBE, {"picture", "-platform", "offscreen"});
+  ASSERT_TRUE(probe.waitForFinished(60000));
+  const std::string out = probe.readAllStandardOutput().toStdString();
+  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(probe.exitCode(), 0) << out;
+  EXPECT_EQ(out, "unlimited=1 limited=0\n");
+}
+
 }  // namespace
 }  // namespace miaohui

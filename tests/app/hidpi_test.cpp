@@ -16,7 +16,7 @@
 #include "qt/app_window.h"
 #include "app/designs.h"
 #include "qt/transparent_label.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 #include "qt/picture_box.h"
 
 namespace miaohui {
@@ -94,7 +94,7 @@ class HiDpi : public testing::Test {
   }
   AppWindow& window(WindowId id) { return *table.window(id); }
 
-  WindowTable table;
+  QtWindows table;
 };
 
 TEST_F(HiDpi, WindowsKeepTheirLayoutAtTwiceTheDevicePixels) {

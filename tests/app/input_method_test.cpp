@@ -16,7 +16,7 @@
 #include "app/app_test_support.h"
 #include "qt/app_window.h"
 #include "app/loopback_service.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 
 namespace miaohui {
 namespace {
@@ -97,7 +97,7 @@ class Composition : public testing::Test {
   void TearDown() override { unsetenv("http_proxy"); }
 
   test::LoopbackService service;
-  WindowTable table;
+  QtWindows table;
   AppWindow* window = nullptr;
   QLineEdit* name = nullptr;
 };

@@ -11,7 +11,7 @@
 
 #include "app/app_test_support.h"
 #include "qt/app_window.h"
-#include "qt/window_table.h"
+#include "qt/qt_windows.h"
 
 namespace miaohui {
 namespace {
@@ -21,7 +21,7 @@ using test::wait_until;
 
 // Runs the table's loop with steps queued on it, and a watchdog that ends a loop that would
 // not end by itself. Returns false when the watchdog had to step in.
-bool run_loop(WindowTable& table, std::function<void()> first_step, int bound_ms = 20000) {
+bool run_loop(QtWindows& table, std::function<void()> first_step, int bound_ms = 20000) {
   bool timed_out = false;
   QTimer watchdog;
   watchdog.setSingleShot(true);
@@ -36,14 +36,14 @@ bool run_loop(WindowTable& table, std::function<void()> first_step, int bound_ms
 }
 
 TEST(Lifecycle, LoopReturnsAtOnceWithNoWindow) {
-  WindowTable table;
+  QtWindows table;
   EXPECT_FALSE(table.any_alive());
   EXPECT_TRUE(run_loop(table, nullptr, 5000));
   EXPECT_TRUE(table.loop_started());
 }
 
 TEST(Lifecycle, LoadingALiveWindowOnlyBringsItForward) {
-  WindowTable table;
+  QtWindows table;
   ASSERT_TRUE(table.load_window(WindowId::welcome));
   QPointer<AppWindow> first = table.window(WindowId::welcome);
   const auto before = QApplication::topLevelWidgets().size();
@@ -54,7 +54,7 @@ TEST(Lifecycle, LoadingALiveWindowOnlyBringsItForward) {
 }
 
 TEST(Lifecycle, DestroyWindowWaitsForItsPrivateMessage) {
-  WindowTable table;
+  QtWindows table;
   ASSERT_TRUE(table.load_window(WindowId::welcome));
   QPointer<AppWindow> window = table.window(WindowId::welcome);
   table.destroy_window(WindowId::welcome);
@@ -65,7 +65,7 @@ TEST(Lifecycle, DestroyWindowWaitsForItsPrivateMessage) {
 }
 
 TEST(Lifecycle, StrayPrivateMessageDoesNothing) {
-  WindowTable table;
+  QtWindows table;
   ASSERT_TRUE(table.load_window(WindowId::main));
   AppWindow* window = table.window(WindowId::main);
   QCoreApplication::postEvent(window, std::make_unique<QEvent>(AppWindow::destroy_event_type()).release());
@@ -75,7 +75,7 @@ TEST(Lifecycle, StrayPrivateMessageDoesNothing) {
 }
 
 TEST(Lifecycle, LoadingAPendingWindowReplacesIt) {
-  WindowTable table;
+  QtWindows table;
   ASSERT_TRUE(table.load_window(WindowId::welcome));
   AppWindow* old_window = table.window(WindowId::welcome);
   table.destroy_window(WindowId::welcome);
@@ -88,7 +88,7 @@ TEST(Lifecycle, LoadingAPendingWindowReplacesIt) {
 }
 
 TEST(Lifecycle, EnterOpensMainThenWelcomeGoesAndTheLoopGoesOn) {
-  WindowTable table;
+  QtWindows table;
   ASSERT_TRUE(table.load_window(WindowId::welcome));
   std::vector<std::string> seen;
   auto state = [&] {
@@ -119,7 +119,7 @@ TEST(Lifecycle, EscapeClosesTheWindowFromAnyControl) {
   };
   for (const auto& [id, name] : cases) {
     SCOPED_TRACE(name);
-    WindowTable table;
+    QtWindows table;
     ASSERT_TRUE(table.load_window(id));
     const bool ended = run_loop(table, [&, id = id, name = name] {
       AppWindow* window = table.window(id);
@@ -133,7 +133,7 @@ TEST(Lifecycle, EscapeClosesTheWindowFromAnyControl) {
 }
 
 TEST(Lifecycle, EscapeInAnOpenListClosesOnlyTheList) {
-  WindowTable table;
+  QtWindows table;
   ASSERT_TRUE(table.load_window(WindowId::main));
   auto* list = table.window(WindowId::main)->control<QComboBox>("组合框2");
   list->setFocus();
@@ -147,7 +147,7 @@ TEST(Lifecycle, EscapeInAnOpenListClosesOnlyTheList) {
 }
 
 TEST(Lifecycle, CloseBoxOfWelcomeEndsTheLoopWithoutTheMainWindow) {
-  WindowTable table;
+  QtWindows table;
   ASSERT_TRUE(table.load_window(WindowId::welcome));
   const bool ended = run_loop(table, [&] { table.window(WindowId::welcome)->close(); });
   EXPECT_TRUE(ended);

@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScopedEnv;
-using test::TempDir;
+using test::TempFolder;
 
 enum class Home { plain, trailing_slash, unset, empty, missing };
 enum class ConfigHome { unset, absolute, relative };
@@ -67,7 +67,7 @@ const FolderCase folder_cases[] = {
 TEST(DesktopFolder, FollowsUserDirsThenDesktopThenHome) {
   for (const FolderCase& c : folder_cases) {
     SCOPED_TRACE(c.title);
-    TempDir tmp;
+    TempFolder tmp;
     const fs::path home = tmp.path() / "home";
     fs::create_directories(home / ".config");
     for (const char* folder : c.folders) fs::create_directories(home / folder);
@@ -103,7 +103,7 @@ TEST(DesktopFolder, FollowsUserDirsThenDesktopThenHome) {
 TEST(DesktopFolder, UserDirsThatIsNoFileIsSkipped) {
   for (const bool fifo : {true, false}) {
     SCOPED_TRACE(fifo ? "FIFO" : "directory");
-    TempDir tmp;
+    TempFolder tmp;
     fs::create_directories(tmp.path() / ".config");
     fs::create_directories(tmp.path() / "Desktop");
     const fs::path user_dirs = tmp.path() / ".config/user-dirs.dirs";
@@ -119,7 +119,7 @@ TEST(DesktopFolder, UserDirsThatIsNoFileIsSkipped) {
 }
 
 TEST(DesktopFolder, NeverCreatesAFolder) {
-  TempDir tmp;
+  TempFolder tmp;
   fs::create_directories(tmp.path() / ".config");
   test::write_text(tmp.path() / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
   const ScopedEnv home_env("HOME", tmp.str());

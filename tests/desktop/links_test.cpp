@@ -84,7 +84,7 @@ class OpenLink : public testing::Test {
   // Reaped: a zombie still has its /proc entry.
   static bool gone(pid_t pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
 
-  test::TempDir tmp_;
+  test::TempFolder tmp_;
   test::ScopedEnv path_env_{"PATH", bin().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
   test::ScopedEnv log_env_{"MIAOHUI_LINK_LOG", log().string()};
   test::ScopedCurrentDir cwd_{tmp_.path()};

@@ -17,7 +17,7 @@ class SavePicture : public testing::Test {
   fs::path desktop() const { return home() / "Desktop"; }
   fs::path saved() const { return desktop() / "炫耀照.jpg"; }
 
-  test::TempDir tmp_;
+  test::TempFolder tmp_;
   test::ScopedEnv home_env_{"HOME", home().string()};
   test::ScopedEnv config_env_{"XDG_CONFIG_HOME", (tmp_.path() / "config").string()};
 };

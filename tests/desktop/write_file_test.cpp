@@ -11,7 +11,7 @@ namespace miaohui {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using test::TempFolder;
 
 Bytes every_byte_value(std::size_t size) {
   Bytes bytes(size);
@@ -67,7 +67,7 @@ TEST(WriteBytesFile, WritesExactlyTheBytesAndNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir tmp;
+    TempFolder tmp;
     const fs::path target = tmp.path() / "炫耀照.jpg";
     ASSERT_TRUE(write_bytes_file(target.string(), c.data));
     EXPECT_EQ(test::read_file(target), c.data);
@@ -76,7 +76,7 @@ TEST(WriteBytesFile, WritesExactlyTheBytesAndNothingElse) {
 }
 
 TEST(WriteBytesFile, ReplacesAnEarlierFileWhole) {
-  TempDir tmp;
+  TempFolder tmp;
   const fs::path target = tmp.path() / "out.jpg";
   test::write_text(target, "a much longer earlier picture");
   ASSERT_TRUE(write_bytes_file(target.string(), test::as_bytes("short")));
@@ -89,7 +89,7 @@ TEST(WriteBytesFile, ReplacesAnEarlierFileWhole) {
 TEST(WriteBytesFile, ModeIs0644LessTheUmask) {
   for (const auto& [mask, expected] : {std::pair<mode_t, mode_t>{022, 0644}, {077, 0600}, {0, 0644}}) {
     SCOPED_TRACE(testing::Message() << "umask " << std::oct << mask);
-    TempDir tmp;
+    TempFolder tmp;
     const fs::path target = tmp.path() / "out.jpg";
     const ScopedUmask umask(mask);
     ASSERT_TRUE(write_bytes_file(target.string(), test::as_bytes("x")));
@@ -100,7 +100,7 @@ TEST(WriteBytesFile, ModeIs0644LessTheUmask) {
 }
 
 TEST(WriteBytesFile, BareNameLandsInTheCurrentFolder) {
-  TempDir tmp;
+  TempFolder tmp;
   const test::ScopedCurrentDir cwd(tmp.path());
   ASSERT_TRUE(write_bytes_file("炫耀照.jpg", test::as_bytes("here")));
   EXPECT_EQ(test::read_file(tmp.path() / "炫耀照.jpg"), test::as_bytes("here"));
@@ -108,7 +108,7 @@ TEST(WriteBytesFile, BareNameLandsInTheCurrentFolder) {
 }
 
 TEST(WriteBytesFile, EmptyNameTouchesNothing) {
-  TempDir tmp;
+  TempFolder tmp;
   const test::ScopedCurrentDir cwd(tmp.path());
   EXPECT_FALSE(write_bytes_file("", test::as_bytes("data")));
   EXPECT_TRUE(test::folder_names(tmp.path()).empty());
@@ -129,7 +129,7 @@ TEST(WriteBytesFile, FailuresLeaveTheFolderAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir tmp;
+    TempFolder tmp;
     test::write_text(tmp.path() / "plain-file", "keep");
     fs::create_directories(tmp.path() / "in-the-way");
     fs::create_directories(tmp.path() / "full-dir");
@@ -145,7 +145,7 @@ TEST(WriteBytesFile, FailuresLeaveTheFolderAsItWas) {
 
 // A write that fails part way (as on a full disk) keeps the earlier picture byte for byte.
 TEST(WriteBytesFile, FailedWriteKeepsTheEarlierFile) {
-  TempDir tmp;
+  TempFolder tmp;
   const fs::path target = tmp.path() / "炫耀照.jpg";
   const Bytes earlier = every_byte_value(1000);
   ASSERT_TRUE(write_bytes_file(target.string(), earlier));
@@ -168,7 +168,7 @@ mode_t mode_of(const fs::path& path) {
 TEST(WriteBytesFile, ReadOnlyFileStaysAsItWas) {
   for (const mode_t mode : {0444, 0400, 0000}) {
     SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode);
-    TempDir tmp;
+    TempFolder tmp;
     const fs::path target = tmp.path() / "炫耀照.jpg";
     const Bytes earlier = every_byte_value(3000);
     ASSERT_TRUE(write_bytes_file(target.string(), earlier));
@@ -185,7 +185,7 @@ TEST(WriteBytesFile, ReplacedFileKeepsItsMode) {
   const ScopedUmask umask(022);
   for (const mode_t mode : {0600, 0640, 0666, 0755}) {
     SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode);
-    TempDir tmp;
+    TempFolder tmp;
     const fs::path target = tmp.path() / "炫耀照.jpg";
     test::write_text(target, "earlier");
     ASSERT_EQ(::chmod(target.c_str(), mode), 0);
@@ -200,7 +200,7 @@ TEST(WriteBytesFile, ReplacedFileKeepsItsMode) {
 TEST(WriteBytesFile, SymbolicLinkIsReplacedNotFollowed) {
   for (const bool dangling : {false, true}) {
     SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
-    TempDir tmp;
+    TempFolder tmp;
     const fs::path pointed = tmp.path() / "elsewhere.jpg";
     const fs::path target = tmp.path() / "炫耀照.jpg";
     if (!dangling) test::write_text(pointed, "someone else's picture");

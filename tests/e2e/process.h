@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace miaohui::test {
 
 // Changes to this process's environment for a child: a value sets the variable, nullopt
@@ -55,18 +57,5 @@ struct CommandResult {
 // Runs a command to its end (30 s at most) and collects its standard output.
 CommandResult run_command(const std::vector<std::string>& argv, const EnvironmentChanges& environment = {},
                           const std::string& input = {});
-
-// A fresh folder under the temporary directory, removed with everything in it by the destructor.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace miaohui::test

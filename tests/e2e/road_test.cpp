@@ -185,7 +185,7 @@ class Road : public ::testing::Test {
   ServiceProcess service_;
   ForwardingProxy proxy_{service_.port()};
   VirtualDisplay display_;
-  TemporaryFolder folder_;
+  TempFolder folder_;
   std::filesystem::path desktop_;
   std::unique_ptr<Process> program_;
   std::unique_ptr<Process> clipboard_;

@@ -46,7 +46,7 @@ class VirtualDisplay {
   QImage grab(QRect area) const;  // null when import fails
 
  private:
-  TemporaryFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<Process> server_;
   std::string name_;
 };

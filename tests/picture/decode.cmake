@@ -33,7 +33,7 @@ miaohui_add_test(picture_decode_tests LABEL picture
 
 # picture-dump run as a program (the tools folder is added after the tests).
 # (Run through a POSIX shell; the Windows build has the tool but not this test.)
-if(EXISTS "${PROJECT_SOURCE_DIR}/tools/picture-dump/CMakeLists.txt" AND NOT WIN32)
+if(NOT WIN32)
   miaohui_add_test(picture_dump_tests LABEL picture
     SOURCES picture_dump_test.cpp
     LIBS miaohui_common)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "picture/decode_craft.h"
+#include "support/temp_folder.h"
 #include "support/testdata.h"
 
 namespace miaohui {
@@ -44,27 +45,21 @@ ToolRun run_tool(const std::vector<std::string>& args) {
 
 class PictureDump : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("picture-dump-test-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string write(const std::string& name, const Bytes& bytes) {
-    const fs::path path = dir_ / name;
+    const fs::path path = folder_.path() / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
 
-  fs::path dir_;
+  test::TempFolder folder_;
 };
 
 // 2 x 1, 24 bits: a red pixel and a blue one.
 Bytes two_pixel_bmp() { return test::make_bmp(2, 1, 24, {}, {0, 0, 255, 255, 0, 0, 0, 0}); }
 
 TEST_F(PictureDump, PrintsFormatAndSizeAndWritesStraightRgbaPam) {
-  const std::string pam = (dir_ / "out.pam").string();
+  const std::string pam = (folder_.path() / "out.pam").string();
   const ToolRun run = run_tool({write("in.bmp", two_pixel_bmp()), pam});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "BMP 2x1\n");
@@ -76,7 +71,7 @@ TEST_F(PictureDump, PrintsFormatAndSizeAndWritesStraightRgbaPam) {
 }
 
 TEST_F(PictureDump, FramesOfAStillPictureAreThePictureItself) {
-  const fs::path frames = dir_ / "frames";
+  const fs::path frames = folder_.path() / "frames";
   const ToolRun run = run_tool({write("in.bmp", two_pixel_bmp()), "--frames", frames.string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "BMP 2x1\nframe-000.pam\n");
@@ -97,7 +92,7 @@ TEST_F(PictureDump, ReportsWhatDoesNotDecode) {
       {"short.bmp", short_bmp, "BMP undecodable\n"},
   };
   for (const Case& c : cases) {
-    const std::string pam = (dir_ / "never.pam").string();
+    const std::string pam = (folder_.path() / "never.pam").string();
     const ToolRun run = run_tool({write(c.name, c.bytes), pam});
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.out, c.line) << c.name;
@@ -111,9 +106,9 @@ TEST_F(PictureDump, UsageAndFileErrorsExitWithTwo) {
   EXPECT_EQ(run_tool({bmp, "a.pam", "b.pam"}).status, 2);
   EXPECT_EQ(run_tool({bmp, "--frames"}).status, 2);
   EXPECT_EQ(run_tool({bmp, "--bogus"}).status, 2);
-  EXPECT_EQ(run_tool({(dir_ / "missing.bmp").string()}).status, 2);
-  EXPECT_EQ(run_tool({dir_.string()}).status, 2);
-  EXPECT_EQ(run_tool({bmp, (dir_ / "no-such-dir" / "out.pam").string()}).status, 2);
+  EXPECT_EQ(run_tool({(folder_.path() / "missing.bmp").string()}).status, 2);
+  EXPECT_EQ(run_tool({folder_.path().string()}).status, 2);
+  EXPECT_EQ(run_tool({bmp, (folder_.path() / "no-such-dir" / "out.pam").string()}).status, 2);
 }
 
 }  // namespace

@@ -23,12 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto patience = 30s;
 
-std::filesystem::path make_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "picture-service-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return {};
-  return pattern;
-}
-
 // Starts the service with stdout and stderr going to files in folder.
 pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& folder) {
   std::vector<std::string> all{PICTURE_SERVICE_PATH};
@@ -91,12 +85,13 @@ std::string read_text(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ServiceProcess::ServiceProcess(long delay_ms, std::vector<std::string> extra) : folder_(make_folder()) {
-  if (folder_.empty()) return;
-  std::vector<std::string> args{"--delay-ms", std::to_string(delay_ms), "--record", (folder_ / "record").string()};
+ServiceProcess::ServiceProcess(long delay_ms, std::vector<std::string> extra) {
+  if (folder_.path().empty()) return;
+  std::vector<std::string> args{"--delay-ms", std::to_string(delay_ms), "--record",
+                                (folder_.path() / "record").string()};
   if (std::find(extra.begin(), extra.end(), "--listen") == extra.end()) args.insert(args.end(), {"--port", "0"});
   args.insert(args.end(), extra.begin(), extra.end());
-  pid_ = spawn(args, folder_);
+  pid_ = spawn(args, folder_.path());
   if (pid_ < 0) return;
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -119,13 +114,11 @@ ServiceProcess::~ServiceProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  std::error_code ignored;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
 }
 
-std::string ServiceProcess::standard_output() const { return read_text(folder_ / "stdout"); }
+std::string ServiceProcess::standard_output() const { return read_text(folder_.path() / "stdout"); }
 
-std::string ServiceProcess::record() const { return read_text(folder_ / "record"); }
+std::string ServiceProcess::record() const { return read_text(folder_.path() / "record"); }
 
 int ServiceProcess::stop(int signal_number) {
   if (pid_ <= 0) return -1;
@@ -137,7 +130,8 @@ int ServiceProcess::stop(int signal_number) {
 }
 
 int run_service(const std::vector<std::string>& args, std::string* error_output) {
-  const std::filesystem::path folder = make_folder();
+  const TempFolder temp;
+  const std::filesystem::path& folder = temp.path();
   const pid_t pid = spawn(args, folder);
   int status = wait_for_end(pid, patience);
   if (status == -2) {
@@ -146,8 +140,6 @@ int run_service(const std::vector<std::string>& args, std::string* error_output)
     status = -1;
   }
   if (error_output) *error_output = read_text(folder / "stderr");
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return status;
 }
 

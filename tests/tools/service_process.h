@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace miaohui::test {
 
 // One running picture-service on a free port, its output captured in a folder of its own,
@@ -22,7 +24,7 @@ class ServiceProcess {
 
   bool running() const { return port_ > 0; }
   int port() const { return port_; }
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
   std::string standard_output() const;
   std::string record() const;
 
@@ -31,7 +33,7 @@ class ServiceProcess {
   int stop(int signal_number);
 
  private:
-  std::filesystem::path folder_;
+  TempFolder folder_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -1,5 +1,6 @@
 // The program's global allocation functions: memory that cannot be had ends the program with
-// the fatal-error report naming the byte count, instead of an exception nobody catches.
+// the fatal-error report naming the byte count, instead of an exception nobody catches; inside
+// a RecoverableAllocation it throws std::bad_alloc for the scope's owner (common/allocation.h).
 // Linked into the program only, and left out under the sanitizers, which bring their own.
 #include <atomic>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <new>
 
 #include "app/fatal_error.h"
+#include "common/allocation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MIAOHUI_OWN_ALLOCATION 0
@@ -36,7 +38,10 @@ std::atomic<bool> failing{false};
 
 void* allocate(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) out_of_memory(size);
+  if (p == nullptr) {
+    if (miaohui::RecoverableAllocation::active()) throw std::bad_alloc();
+    out_of_memory(size);
+  }
   return p;
 }
 

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/colour.h"
+
 namespace miaohui {
 
 // A window design as plain data: the window's settings and its controls in the design's
@@ -30,7 +32,7 @@ enum class LabelLines {
 
 // How a transparent label draws its text.
 struct LabelLook {
-  std::uint32_t colour = 0;      // 0x00BBGGRR
+  std::uint32_t colour = 0;      // 0x00BBGGRR (common/colour.h)
   int pixel_height = 0;          // character height; 0 takes the window's font
   bool centred = false;          // horizontal alignment: centred, else left
   LabelLines lines = LabelLines::single_centred;
@@ -65,8 +67,5 @@ struct WindowDesign {
   WindowSettings settings;
   std::span<const ControlRow> controls;
 };
-
-// Colour of the buttons' face, from the application palette, in place of a fixed value.
-inline constexpr std::uint32_t button_face_colour = 0xFF000000;
 
 }  // namespace miaohui

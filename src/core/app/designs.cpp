@@ -72,8 +72,8 @@ constexpr std::array<ControlRow, 32> main_controls{{
     {"透明标签1", transparent_label, {584, 24, 40, 32}, "姓名：", {}, left_line(black, 14)},
     {"按钮2", push_button, {592, 416, 88, 32}, "法拉利订单", {}, {}},
     {"按钮1", push_button, {592, 336, 88, 32}, "金矿许可证", {}, {}},
-    {"姓名", edit_box, {632, 24, 144, 24}, "墨汀QQ3816059471", {}, {}},
-    {"图片框1", picture_box, {8, 8, 576, 544}, "", {}, {}},
+    {name_control, edit_box, {632, 24, 144, 24}, "墨汀QQ3816059471", {}, {}},
+    {picture_control, picture_box, {8, 8, 576, 544}, "", {}, {}},
 }};
 
 constexpr WindowDesign main_window{

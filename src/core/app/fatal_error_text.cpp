@@ -1,5 +1,8 @@
 #include "app/fatal_error.h"
 
+// The report's text, the same for every front end; each front end shows it in its own way
+// (fatal_error).
+
 namespace miaohui {
 
 std::string fatal_error_text(std::string_view message, std::int32_t code) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/allocation.h"
 #include "net/download_url.h"
 #include "net/http_client_internal.h"
 
@@ -52,6 +53,7 @@ std::size_t append_to_body(char* data, std::size_t size, std::size_t count, void
     return 0;
   }
   try {
+    const RecoverableAllocation body_memory;
     if (!sink.reserved) {
       // An announced length within the bound is taken at its word, so the buffer grows once.
       sink.reserved = true;
@@ -191,10 +193,10 @@ Bytes http_download(std::string_view url, const DownloadLimits& limits, Download
 
   CURLcode result = CURLE_OK;
   const Outcome outcome = run_transfer(easy.get(), cancel, result);
-  if (sink.state == SinkState::too_large) return {};
+  // A body that did not fit, in the bound or in memory, is no answer: never a part that looks whole.
+  if (sink.state != SinkState::receiving) return {};
   // A cancelled download ends like a dropped connection: with the bytes so far.
-  if (sink.state == SinkState::out_of_memory || outcome == Outcome::cancelled ||
-      (outcome == Outcome::finished && keeps_bytes_so_far(result))) {
+  if (outcome == Outcome::cancelled || (outcome == Outcome::finished && keeps_bytes_so_far(result))) {
     return std::move(sink.body);
   }
   return {};

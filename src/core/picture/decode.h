@@ -44,6 +44,9 @@ Image decode_gif_still(std::span<const std::uint8_t> bytes);  // the first frame
 Image decode_ico(std::span<const std::uint8_t> bytes);        // ICO and CUR alike
 Image decode_pcx(std::span<const std::uint8_t> bytes);        // 8-bit and 1-bit
 
+// How long a frame whose delay is 0 stays shown.
+inline constexpr int zero_delay_frame_ms = 50;
+
 // Plays an animated GIF frame by frame. No threads: the caller steps it.
 class GifPlayback {
  public:
@@ -55,7 +58,8 @@ class GifPlayback {
   virtual int height() const = 0;
   virtual int frame_count() const = 0;
 
-  // Composes the next frame (after the last, the first again) and returns its delay in ms.
+  // Composes the next frame (after the last, the first again) and returns its delay in ms,
+  // never less than 10.
   virtual int step() = 0;
 
   // The composed picture (RGBA, logical-screen size); transparent where nothing was drawn.

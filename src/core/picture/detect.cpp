@@ -1,5 +1,3 @@
-#include <new>
-
 #include "picture/decode.h"
 
 namespace miaohui {
@@ -36,21 +34,6 @@ constexpr FormatRule format_rules[] = {
      [](auto b) { return b[0] == 0x0A && b[1] == 3 && b[2] == 1 && b[3] == 1; }},
 };
 
-Image decode_still(PictureFormat format, std::span<const std::uint8_t> bytes) {
-  switch (format) {
-    case PictureFormat::bmp: return decode_bmp(bytes);
-    case PictureFormat::jpeg: return decode_jpeg(bytes);
-    case PictureFormat::png: return decode_png(bytes);
-    case PictureFormat::ico:
-    case PictureFormat::cur: return decode_ico(bytes);
-    case PictureFormat::gif: return decode_gif_still(bytes);
-    case PictureFormat::pcx8:
-    case PictureFormat::pcx1: return decode_pcx(bytes);
-    case PictureFormat::unknown: break;
-  }
-  return {};
-}
-
 }  // namespace
 
 PictureFormat detect_format(std::span<const std::uint8_t> bytes) {
@@ -75,23 +58,6 @@ std::string_view format_name(PictureFormat format) {
     case PictureFormat::unknown: break;
   }
   return "unknown";
-}
-
-DecodedPicture decode_picture(std::span<const std::uint8_t> bytes, bool animate) {
-  DecodedPicture picture;
-  picture.format = detect_format(bytes);
-  try {
-    if (picture.format == PictureFormat::gif && animate) {
-      picture.playback = GifPlayback::open(bytes);
-      if (picture.playback) return picture;
-    }
-    picture.still = decode_still(picture.format, bytes);
-  } catch (const std::bad_alloc&) {
-    // A picture within the size bound whose memory cannot be had shows nothing.
-    picture.still = {};
-    picture.playback.reset();
-  }
-  return picture;
 }
 
 }  // namespace miaohui

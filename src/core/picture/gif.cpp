@@ -24,7 +24,7 @@ using detail::GifScreen;
 constexpr int disposal_clear = 2;    // the area goes back to transparent
 constexpr int disposal_restore = 3;  // the area goes back to what it was before the frame
 
-int delay_ms(int hundredths) { return hundredths == 0 ? 50 : hundredths * 10; }
+int delay_ms(int hundredths) { return hundredths == 0 ? zero_delay_frame_ms : hundredths * 10; }
 
 bool any_transparent(const Image& image) {
   for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
@@ -33,9 +33,9 @@ bool any_transparent(const Image& image) {
   return false;
 }
 
-class GifPlayer final : public GifPlayback {
+class GifFramePlayback final : public GifPlayback {
  public:
-  GifPlayer(std::vector<std::uint8_t> bytes, const GifScreen& screen, int frames)
+  GifFramePlayback(std::vector<std::uint8_t> bytes, const GifScreen& screen, int frames)
       : bytes_(std::move(bytes)),
         screen_(screen),
         frames_(frames),
@@ -152,7 +152,7 @@ std::unique_ptr<GifPlayback> GifPlayback::open(std::span<const std::uint8_t> byt
   if (!screen) return nullptr;
   const int frames = detail::count_gif_images(bytes, *screen);
   if (frames < 2) return nullptr;
-  auto player = std::make_unique<GifPlayer>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+  auto player = std::make_unique<GifFramePlayback>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                                             *screen, frames);
   if (!player->ready()) return nullptr;
   return player;

@@ -1,4 +1,4 @@
-#include "qt/gif_player.h"
+#include "qt/playback_thread.h"
 
 #include <QPainter>
 #include <pthread.h>
@@ -6,6 +6,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "common/allocation.h"
 #include "qt/display_image.h"
 
 namespace miaohui {
@@ -16,11 +17,10 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds wait_step{10};
-constexpr int zero_delay_ms = 50;  // a step that gives no delay still waits, never spins
 
 }  // namespace
 
-GifPlayer::GifPlayer(std::unique_ptr<GifPlayback> gif, QRgb background,
+PlaybackThread::PlaybackThread(std::unique_ptr<GifPlayback> gif, QRgb background,
                      std::function<void()> frame_ready)
     : gif_(std::move(gif)), background_(background), frame_ready_(std::move(frame_ready)) {
   if (!gif_ || gif_->width() <= 0 || gif_->height() <= 0) return;
@@ -28,9 +28,9 @@ GifPlayer::GifPlayer(std::unique_ptr<GifPlayback> gif, QRgb background,
   if (!composed_.isNull()) composed_.fill(background_);
 }
 
-GifPlayer::~GifPlayer() { stop(); }
+PlaybackThread::~PlaybackThread() { stop(); }
 
-void GifPlayer::start() {
+void PlaybackThread::start() {
   if (started_ || !ok()) return;
   started_ = true;
   running_ = true;
@@ -41,18 +41,18 @@ void GifPlayer::start() {
   }
 }
 
-void GifPlayer::stop() {
+void PlaybackThread::stop() {
   stop_requested_ = true;
   if (thread_.joinable()) thread_.join();
   running_ = false;
 }
 
-void GifPlayer::draw(QPainter& painter, const QRect& target) {
+void PlaybackThread::draw(QPainter& painter, const QRect& target) {
   std::lock_guard guard(lock_);
   if (has_frame_) painter.drawImage(target, composed_);
 }
 
-void GifPlayer::compose_next(int& delay_ms) {
+void PlaybackThread::compose_next(int& delay_ms) {
   std::lock_guard guard(lock_);
   delay_ms = gif_->step();
   const Image& frame = gif_->composed();
@@ -65,7 +65,7 @@ void GifPlayer::compose_next(int& delay_ms) {
 }
 
 // Sleeps in steps of 10 ms until `until`; false when a stop was requested meanwhile.
-bool GifPlayer::wait_for(Clock::time_point until) const {
+bool PlaybackThread::wait_for(Clock::time_point until) const {
   while (!stop_requested_) {
     const auto now = Clock::now();
     if (now >= until) return true;
@@ -74,17 +74,18 @@ bool GifPlayer::wait_for(Clock::time_point until) const {
   return false;
 }
 
-void GifPlayer::run() {
+void PlaybackThread::run() {
   // Named so that it can be told apart in a debugger, top or /proc.
   pthread_setname_np(pthread_self(), playback_thread_name);
   try {
+    const RecoverableAllocation picture_memory;
     while (!stop_requested_) {
       const auto began = Clock::now();
       int delay_ms = 0;
       compose_next(delay_ms);
       if (stop_requested_) break;
       frame_ready_();
-      if (delay_ms <= 0) delay_ms = zero_delay_ms;
+      if (delay_ms <= 0) delay_ms = zero_delay_frame_ms;  // never spins
       if (!wait_for(began + milliseconds(delay_ms))) break;
     }
   } catch (...) {

@@ -21,15 +21,15 @@ namespace miaohui {
 // The playback thread's name, as the system shows it.
 inline constexpr char playback_thread_name[] = "gif-playback";
 
-class GifPlayer {
+class PlaybackThread {
  public:
   // frame_ready runs on the playback thread after each composed frame; it must be safe to
   // call from there (post to the UI thread, do not paint).
-  GifPlayer(std::unique_ptr<GifPlayback> gif, QRgb background, std::function<void()> frame_ready);
-  ~GifPlayer();  // stops the thread and waits for it
+  PlaybackThread(std::unique_ptr<GifPlayback> gif, QRgb background, std::function<void()> frame_ready);
+  ~PlaybackThread();  // stops the thread and waits for it
 
-  GifPlayer(const GifPlayer&) = delete;
-  GifPlayer& operator=(const GifPlayer&) = delete;
+  PlaybackThread(const PlaybackThread&) = delete;
+  PlaybackThread& operator=(const PlaybackThread&) = delete;
 
   bool ok() const { return !composed_.isNull(); }  // false when memory could not be had
   QSize size() const { return composed_.size(); }  // the logical screen

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "app/designs.h"
+
+namespace miaohui {
+
+// What a click does, for every click but the fifteen picture kinds, which come from the kind
+// table (request/picture_kind.h).
+enum class Action {
+  join_group,         // open the group-join page
+  chat,               // open the chat-with-contact page
+  enter_main_window,  // the main window first, then the welcome window goes
+  save_picture,       // save the picture box's bytes to the desktop
+};
+
+struct ActionRow {
+  WindowId window;
+  std::string_view control;  // a push button of that window's design
+  Action action;
+};
+
+// The click actions by window and control name; each front end binds them to its buttons.
+std::span<const ActionRow> action_rows();
+
+}  // namespace miaohui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "app/window_table.h"
+
+class QObject;
+
+namespace miaohui {
+
+class AppWindow;
+
+// The Qt side of the window table: the rules are the table's (app/window_table.h); this class
+// keeps the live AppWindow of each design and carries out the table's window-system calls.
+class QtWindows final : private WindowSystem, public WindowTable {
+ public:
+  QtWindows();
+  ~QtWindows() override;
+
+  AppWindow* window(WindowId id) const { return windows_[static_cast<std::size_t>(id)].get(); }
+
+  // From the window itself; a window that the table no longer holds (replaced by a new one of
+  // its design) is already gone, and its requests and messages do nothing.
+  bool destroy_requested(const AppWindow& window);
+  void destroy_message(const AppWindow& window);
+  bool closing(const AppWindow& window) const;
+  bool destroy_pending(const AppWindow& window) const;
+  using WindowTable::closing;
+  using WindowTable::destroy_message;
+  using WindowTable::destroy_pending;
+  using WindowTable::destroy_requested;
+
+ private:
+  struct LaterDelete {
+    void operator()(QObject* object) const;
+  };
+
+  bool current(const AppWindow& window) const;
+
+  bool create_window(WindowId id) override;
+  void bring_forward(WindowId id) override;
+  void post_destroy_message(WindowId id) override;
+  void destroy(WindowId id) override;
+  void run_loop() override;
+  void quit_loop() override;
+  bool action_waiting() const override;
+  void cancel_action() override;
+
+  std::array<std::unique_ptr<AppWindow, LaterDelete>, 2> windows_;
+};
+
+}  // namespace miaohui
