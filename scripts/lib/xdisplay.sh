@@ -1,5 +1,6 @@
 # Helpers for driving the program on a virtual X display with xdotool, sourced by scripts/run,
-# scripts/hidpi-screenshot and tests/app/e2e_windows.sh. The sourcing script provides $work (a
+# scripts/hidpi-screenshot, tests/app/e2e_windows.sh and the Windows program's real-window scripts
+# (tests/e2e_win32). The sourcing script provides $work (a
 # scratch folder it removes) and fail.
 
 # poll <seconds> <command...>: true once the command succeeds.

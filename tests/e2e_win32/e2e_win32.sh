@@ -19,15 +19,8 @@ work=$(mktemp -d)
 xvfb_pid="" app="" server="" clip=""
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# poll <seconds> <command...>: true once the command succeeds.
-poll() {
-  local bound=$(( $1 * 10 )); shift
-  for _ in $(seq "$bound"); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=../../scripts/lib/xdisplay.sh
+. "$here/../../scripts/lib/xdisplay.sh"
 # shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
 
@@ -79,7 +72,7 @@ windows)
   start_program
   poll 60 has_window "$welcome_title" || fail "no welcome window"
   welcome=$(window_titled "$welcome_title")
-  [ "$(place_of "$welcome")" = "50,50" ] || fail "welcome window at $(place_of "$welcome")"
+  [ "$(place_of "$welcome")" = "50 50" ] || fail "welcome window at $(place_of "$welcome")"
   [ "$(size_of "$welcome")" = "354x235" ] || fail "welcome window is $(size_of "$welcome")"
   shoot welcome
   press "$welcome" Escape
@@ -89,7 +82,7 @@ windows)
   poll 60 has_window "$welcome_title" || fail "no welcome window the second time"
   enter_main
   read -r sw sh < <(xdotool getdisplaygeometry)
-  [ "$(place_of "$main")" = "$(( (sw - 789) / 2 )),$(( (sh - 598) / 2 ))" ] || fail "main window at $(place_of "$main")"
+  [ "$(place_of "$main")" = "$(( (sw - 789) / 2 )) $(( (sh - 598) / 2 ))" ] || fail "main window at $(place_of "$main")"
   [ "$(size_of "$main")" = "789x598" ] || fail "main window is $(size_of "$main")"
   shoot main
   # Enter does nothing: the window stays, and no button is pressed.

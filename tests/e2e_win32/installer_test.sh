@@ -13,14 +13,8 @@ work=$(mktemp -d)
 xvfb_pid=""
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-poll() {
-  local bound=$(( $1 * 10 )); shift
-  for _ in $(seq "$bound"); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=../../scripts/lib/xdisplay.sh
+. "$here/../../scripts/lib/xdisplay.sh"
 # shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
 cleanup() {

@@ -5,7 +5,8 @@
 #   use_prefix WORK         the environment of that prefix
 # The prefix: Wine draws the Windows frame itself (the X window is the outer size), Wine's
 # own fonts are in place, menu entries are off and the locale gives code page 936.
-# Needs `fail` and `poll` from the sourcing script.
+# Builds on scripts/lib/xdisplay.sh (poll, start_xvfb, window_titled, has_window, no_window,
+# place_of), which the sourcing script sources first, with `fail` and $work.
 
 # Measured facts of Wine 8 drawing its own frame: the client area starts 3 pixels right of
 # the window's left edge and 23 below its top (a 3-pixel frame, a 20-pixel caption).
@@ -13,12 +14,8 @@ frame_left=3
 frame_top=23
 
 start_display() {
-  local work=$1
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  poll 30 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-  poll 30 xdotool getdisplaygeometry || fail "display $DISPLAY does not answer"
+  start_xvfb 1280x1024x24
+  xvfb_pid=$xvfb
 }
 
 # The environment of the prefix in WORK (made or not).
@@ -44,26 +41,14 @@ stop_wine() {
   [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
 }
 
-# The X window whose title is exactly $1 (xdotool's search ignores case), mapped.
-window_titled() {
-  local w
-  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$w")" = "$1" ]; then echo "$w"; return 0; fi
-  done
-  return 1
-}
-has_window() { window_titled "$1" >/dev/null; }
-no_window() { ! window_titled "$1" >/dev/null; }
-place_of() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x "," y}'
-}
 size_of() {
   xwininfo -id "$1" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}'
 }
 # Screen position of the client point X Y of window W.
 client_point() {
-  local place; place=$(place_of "$1")
-  echo "$(( ${place%,*} + frame_left + $2 )) $(( ${place#*,} + frame_top + $3 ))"
+  local left top
+  read -r left top < <(place_of "$1")
+  echo "$(( left + frame_left + $2 )) $(( top + frame_top + $3 ))"
 }
 # Clicks the client point X Y of window W. The window gets the focus first: with no window
 # manager, a click on a window without it can be taken for activation alone.
