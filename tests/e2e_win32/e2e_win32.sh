@@ -97,10 +97,13 @@ road)
   # a GIF of two frames (red, then green, 0.1 s each).
   answers="$work/answers"
   mkdir -p "$answers"
+  # The server's next answers, one instruction an argument; the file is replaced whole so the
+  # server never reads it half written.
+  answer() { printf '%s\n' "$@" >"$answers/answer.new" && mv "$answers/answer.new" "$answers/answer"; }
   convert -size 100x100 xc:yellow -size 100x100 xc:blue +append -quality 95 "$answers/halves.jpg"
   convert -size 50x100 xc:lime -size 50x100 xc:none +append "PNG32:$answers/margin.png"
   convert -delay 10 -size 64x64 xc:red -size 64x64 xc:lime -loop 0 "$answers/play.gif"
-  echo "file halves.jpg" >"$answers/answer"
+  answer "file halves.jpg"
   record="$work/requests"
   : >"$record"
   base=$3
@@ -190,22 +193,25 @@ road)
   cmp -s "$saved" "$answers/halves.jpg" || fail "the saved file differs from the served picture"
 
   # A PNG's transparent half shows the window's button face.
-  echo "file margin.png" >"$answers/answer"
+  answer "file margin.png"
   click_kind 592 336 "$b/jk/toutu.php?id=&name=$encoded"
   poll 10 pixel_near "$main" $left $middle 0,255,0 8 || fail "opaque half is $(pixel_at "$main" $left $middle)"
   [ "$(pixel_at "$main" $right $middle)" = "$face" ] || fail "transparent half is $(pixel_at "$main" $right $middle), not $face"
 
   # A GIF keeps playing while a slow answer holds the action; the JPEG then replaces it.
-  echo "file play.gif" >"$answers/answer"
+  answer "file play.gif"
   click_kind 592 336 "$b/jk/toutu.php?id=&name=$encoded"
-  printf 'delay 4000\nfile halves.jpg\n' >"$answers/answer"
+  answer "delay 4000" "file halves.jpg"
   click_kind 592 416 "$b/fll/toutu.php?id=&name=$encoded"
+  # Looked at until both frames were seen, at uneven intervals so the looks cannot keep step
+  # with the animation's 0.2 s round (looks after the wait see the JPEG and count for neither).
   seen=""
-  for _ in $(seq 12); do
+  for i in $(seq 30); do
     colour=$(pixel_at "$main" $left $middle)
     near "$colour" 255,0,0 40 && seen="$seen red"
     near "$colour" 0,255,0 40 && seen="$seen green"
-    sleep 0.15
+    [[ "$seen" == *red* && "$seen" == *green* ]] && break
+    sleep "0.0$((3 + i % 5))"
   done
   [[ "$seen" == *red* && "$seen" == *green* ]] || fail "the GIF did not play during the wait (saw:$seen)"
   shoot road-gif
@@ -214,7 +220,7 @@ road)
   near "$(pixel_at "$main" $left $middle)" 255,255,0 40 || fail "the GIF still plays over the JPEG"
 
   # A failed download empties the box.
-  echo "drop" >"$answers/answer"
+  answer drop
   click_kind 592 336 "$b/jk/toutu.php?id=&name=$encoded"
   poll 15 pixel_is "$main" $left $middle "$face" || fail "the box still shows a picture after a failed download"
 
@@ -225,7 +231,7 @@ road)
   [ "$(cat "$links")" = "$expected_links" ] || fail "links opened: $(cat "$links")"
 
   # Esc during an answer that would take a minute cancels the download and ends the program.
-  printf 'delay 60000\nfile halves.jpg\n' >"$answers/answer"
+  answer "delay 60000" "file halves.jpg"
   click_kind 592 336 "$b/jk/toutu.php?id=&name=$encoded"
   press "$main" Escape
   wait_exit

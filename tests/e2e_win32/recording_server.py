@@ -3,7 +3,9 @@
 
 It stands in for the picture services of every host slot, one port a slot: each request's
 line and Host header are appended to the record file, and the answer is what the answer file
-says at that moment, one instruction a line:
+says when the request arrives, read before the request is recorded (a test that rewrites the
+answer file once it sees a request in the record changes only later answers), one instruction
+a line:
 
     file NAME     answer 200 with the bytes of NAME (in the answers folder)
     delay MS      wait that long before answering
@@ -35,10 +37,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
 
     def do_GET(self):
+        answer = instructions()
         with record_lock, open(record_file, "a", encoding="utf-8", errors="surrogateescape") as f:
             f.write(f"{self.requestline}\t{self.headers.get('Host', '')}\n")
         body = b""
-        for words in instructions():
+        for words in answer:
             if words[0] == "delay":
                 time.sleep(int(words[1]) / 1000)
             elif words[0] == "drop":
