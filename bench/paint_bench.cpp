@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "inputs.h"
+#include "picture/canvas.h"
 #include "picture/decode.h"
 #include "qt/display_image.h"
 #include "qt/picture_box.h"
@@ -28,7 +29,8 @@ void paint_stretch(benchmark::State& state) {
 
 void paint_plain(benchmark::State& state) {
   const Bytes jpeg = make_jpeg(1000, 750, 85);
-  const QImage picture = make_display_image(decode_jpeg(jpeg), 0xFFF0F0F0);
+  const auto canvas = compose_still(decode_jpeg(jpeg), 0xFFF0F0F0, make_memory_canvas);
+  const QImage picture = image_view(*canvas);
   QImage target(576, 544, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QPainter painter(&target);

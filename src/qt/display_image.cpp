@@ -7,26 +7,13 @@
 
 namespace miaohui {
 
-QRgb design_rgb(std::uint32_t colour) {
-  if (colour == button_face_colour) return QApplication::palette().color(QPalette::Button).rgb();
-  return opaque_from_design(colour);
-}
+QRgb button_face_rgb() { return QApplication::palette().color(QPalette::Button).rgb(); }
 
-void blend_into(const Image& image, QRgb background, QImage& target) {
-  for (int y = 0; y < image.height; ++y) {
-    blend_row(image, y, background, reinterpret_cast<std::uint32_t*>(target.scanLine(y)));
-  }
-}
+QRgb design_rgb(std::uint32_t colour) { return paint_colour(colour, button_face_rgb()); }
 
-QImage make_display_image(const Image& image, QRgb background) {
-  const auto expected = static_cast<std::size_t>(image.width) * image.height * 4;
-  if (image.empty() || image.width <= 0 || image.height <= 0 || image.rgba.size() != expected) {
-    return {};
-  }
-  QImage out(image.width, image.height, QImage::Format_RGB32);
-  if (out.isNull()) return {};  // no memory: nothing is drawn
-  blend_into(image, background, out);
-  return out;
+QImage image_view(const Canvas& canvas) {
+  return QImage(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(),
+                static_cast<qsizetype>(canvas.width()) * 4, QImage::Format_RGB32);
 }
 
 }  // namespace miaohui

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "picture/box_fixtures.h"
-#include "qt/playback_thread.h"
+#include "picture/playback_thread.h"
 #include "qt/picture_box.h"
 #include "qt/waiting.h"
 

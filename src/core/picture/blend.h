@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/colour.h"
 #include "picture/decode.h"
 
 namespace miaohui {
@@ -17,6 +18,12 @@ constexpr std::uint32_t opaque_rgb(std::uint32_t red, std::uint32_t green, std::
 // A design colour 0x00BBGGRR as 0xFFRRGGBB. The button-face marker is the front end's to look up.
 constexpr std::uint32_t opaque_from_design(std::uint32_t colour) {
   return opaque_rgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// The colour a design colour (common/colour.h) paints, 0xFFRRGGBB: the button-face marker
+// gives button_face, the system's colour as the front end looked it up (0xFFRRGGBB).
+constexpr std::uint32_t paint_colour(std::uint32_t design_colour, std::uint32_t button_face) {
+  return design_colour == button_face_colour ? button_face : opaque_from_design(design_colour);
 }
 
 // Writes row y of image into out (image.width pixels), each blended over background (0xFFRRGGBB):

@@ -1,13 +1,13 @@
-#include "qt/playback_thread.h"
+#include "picture/playback_thread.h"
 
-#include <QPainter>
-#include <pthread.h>
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include "common/allocation.h"
-#include "qt/display_image.h"
 
 namespace miaohui {
 
@@ -20,15 +20,20 @@ constexpr milliseconds wait_step{10};
 
 }  // namespace
 
-PlaybackThread::PlaybackThread(std::unique_ptr<GifPlayback> gif, QRgb background,
-                     std::function<void()> frame_ready)
+PlaybackThread::PlaybackThread(std::unique_ptr<GifPlayback> gif, std::uint32_t background,
+                               const CanvasMaker& make_canvas, std::function<void()> frame_ready)
     : gif_(std::move(gif)), background_(background), frame_ready_(std::move(frame_ready)) {
   if (!gif_ || gif_->width() <= 0 || gif_->height() <= 0) return;
-  composed_ = QImage(gif_->width(), gif_->height(), QImage::Format_RGB32);
-  if (!composed_.isNull()) composed_.fill(background_);
+  composed_ = make_canvas(gif_->width(), gif_->height());
+  if (composed_) fill(*composed_, background_);
 }
 
 PlaybackThread::~PlaybackThread() { stop(); }
+
+Size PlaybackThread::size() const {
+  if (!composed_) return {};
+  return {composed_->width(), composed_->height()};
+}
 
 void PlaybackThread::start() {
   if (started_ || !ok()) return;
@@ -47,25 +52,16 @@ void PlaybackThread::stop() {
   running_ = false;
 }
 
-void PlaybackThread::draw(QPainter& painter, const QRect& target) {
+// Steps the model and blends its picture into the canvas; the frame's delay in ms.
+int PlaybackThread::compose_next() {
   std::lock_guard guard(lock_);
-  if (has_frame_) painter.drawImage(target, composed_);
-}
-
-void PlaybackThread::compose_next(int& delay_ms) {
-  std::lock_guard guard(lock_);
-  delay_ms = gif_->step();
-  const Image& frame = gif_->composed();
-  const auto expected = static_cast<std::size_t>(frame.width) * frame.height * 4;
-  if (frame.width == composed_.width() && frame.height == composed_.height() &&
-      frame.rgba.size() == expected) {
-    blend_into(frame, background_, composed_);
-    has_frame_ = true;
-  }
+  const int delay_ms = gif_->step();
+  if (blend_onto(gif_->composed(), background_, *composed_)) has_frame_ = true;
+  return delay_ms;
 }
 
 // Sleeps in steps of 10 ms until `until`; false when a stop was requested meanwhile.
-bool PlaybackThread::wait_for(Clock::time_point until) const {
+bool PlaybackThread::wait_until(Clock::time_point until) const {
   while (!stop_requested_) {
     const auto now = Clock::now();
     if (now >= until) return true;
@@ -75,18 +71,19 @@ bool PlaybackThread::wait_for(Clock::time_point until) const {
 }
 
 void PlaybackThread::run() {
+#if defined(__linux__)
   // Named so that it can be told apart in a debugger, top or /proc.
   pthread_setname_np(pthread_self(), playback_thread_name);
+#endif
   try {
     const RecoverableAllocation picture_memory;
     while (!stop_requested_) {
       const auto began = Clock::now();
-      int delay_ms = 0;
-      compose_next(delay_ms);
+      int delay_ms = compose_next();
       if (stop_requested_) break;
       frame_ready_();
       if (delay_ms <= 0) delay_ms = zero_delay_frame_ms;  // never spins
-      if (!wait_for(began + milliseconds(delay_ms))) break;
+      if (!wait_until(began + milliseconds(delay_ms))) break;
     }
   } catch (...) {
     // A step that cannot get its memory ends the animation; the last frame stays shown.
