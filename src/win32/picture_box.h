@@ -1,24 +1,17 @@
 #pragma once
 
-// The picture box on GDI: keeps an exact copy of the bytes written to it, decodes them once
-// with the shared decoders and paints the result by its display mode; an animated GIF plays
-// on a thread of its own that draws into the box under the playback lock.
+// The picture box on GDI: paints the core's picture-box state (picture/picture_box_state.h)
+// by its display mode; an animated GIF plays on the state's thread, which draws each frame into
+// the box itself under the playback lock.
 
 #include <windows.h>
 
-#include <cstdint>
-#include <memory>
-
 #include "common/bytes.h"
+#include "picture/picture_box_state.h"
 
 namespace miaohui::win32 {
 
-struct PictureBoxSettings {
-  int border_style = 0;                   // 0 none, 1 sunken, 2 raised, 3 shallow sunken, 4 framed, 5 single line
-  std::uint32_t background = 0xFF000000;  // 0x00BBGGRR, or 0xFF000000 for the button face
-  int display_mode = 1;                   // 0 natural, 1 stretch, 2 fit without enlarging, 3 resize to picture
-  bool animate = true;                    // a GIF of several frames plays
-};
+using miaohui::PictureBoxSettings;
 
 class PictureBox {
  public:
@@ -37,23 +30,19 @@ class PictureBox {
   // Replaces the picture: stops a playing animation first, waiting for its thread.
   void set_picture(Bytes bytes);
   // Exactly the last bytes written, decodable or not.
-  const Bytes& get_picture() const { return bytes_; }
-  bool is_playing() const;
+  const Bytes& get_picture() const { return state_.bytes(); }
+  bool is_playing() const { return state_.is_playing(); }
 
  private:
-  class Playback;
-  struct Still;
-
-  PictureBox(HWND window, const PictureBoxSettings& settings);
+  explicit PictureBox(const PictureBoxSettings& settings);
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  RECT placed(const RECT& client) const;
   void paint(HDC dc, bool start_playback);
+  // On the playback thread: the new frame into the box.
+  void draw_frame();
 
-  HWND window_;
-  PictureBoxSettings settings_;
-  COLORREF background_;
-  Bytes bytes_;
-  std::unique_ptr<Still> still_;
-  std::unique_ptr<Playback> playback_;
+  HWND window_ = nullptr;
+  PictureBoxState state_;
 };
 
 }  // namespace miaohui::win32
