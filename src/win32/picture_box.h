@@ -11,8 +11,6 @@
 
 namespace miaohui::win32 {
 
-using miaohui::PictureBoxSettings;
-
 class PictureBox {
  public:
   // Registers the window class once per process.
