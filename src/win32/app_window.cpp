@@ -5,7 +5,7 @@
 #include "win32/label.h"
 #include "win32/picture_box.h"
 #include "win32/text.h"
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
 namespace miaohui::win32 {
 

@@ -7,7 +7,7 @@
 #include "app/fatal_error.h"
 #include "net/http_download.h"
 #include "win32/app_window.h"
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
 #include "app/fatal_error.h"
 #include "win32/actions.h"

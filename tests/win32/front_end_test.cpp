@@ -14,7 +14,7 @@
 #include "win32/app_window.h"
 #include "win32/text.h"
 #include "win32/waiting.h"
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
 namespace miaohui::win32 {
 namespace {
