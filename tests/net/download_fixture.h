@@ -7,7 +7,7 @@
 
 #include "common/bytes.h"
 #include "net/http_download.h"
-#include "net/test_server.h"
+#include "support/loopback_server.h"
 
 namespace miaohui::test {
 

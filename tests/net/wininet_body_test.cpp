@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/http_download.h"
-#include "net/test_server.h"
+#include "support/loopback_server.h"
 
 namespace miaohui::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "net/http_client_internal.h"
 #include "net/http_download.h"
-#include "net/test_server.h"
+#include "support/loopback_server.h"
 
 namespace miaohui::test {
 namespace {
