@@ -25,6 +25,17 @@ class DownloadTest : public ::testing::Test {
   }
 };
 
+// The two downloads read some replies differently; a test case that holds for one of them only
+// names it, and runs only in the build that has it.
+enum class Only { both, libcurl, wininet };
+inline bool runs_here(Only only) {
+#ifdef _WIN32
+  return only != Only::libcurl;
+#else
+  return only != Only::wininet;
+#endif
+}
+
 inline std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A body of n bytes that runs through every byte value, so that a lost or moved byte shows.
