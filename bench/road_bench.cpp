@@ -4,8 +4,6 @@
 // while the host slot stays a name fixed at build time.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <stdlib.h>
-
 #include <string>
 
 #include "inputs.h"
@@ -25,9 +23,7 @@ class RoadServer {
   RoadServer()
       : answer_(answer_of(make_jpeg(1000, 750, 85))),
         listener_([this](test::Connection& connection) { serve(connection); }) {
-    ::setenv("http_proxy", listener_.origin().c_str(), 1);
-    ::unsetenv("no_proxy");
-    ::unsetenv("NO_PROXY");
+    test::proxy_downloads_through(listener_.origin());
   }
 
  private:

@@ -1,5 +1,7 @@
 #include "support/loopback_server.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 
 namespace miaohui::test {
@@ -11,6 +13,22 @@ using std::chrono::milliseconds;
 constexpr std::size_t request_byte_limit = 1 << 16;
 // How often the accepting thread looks at the stop flag.
 constexpr milliseconds accept_poll{50};
+
+void set_environment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  ::setenv(name, value, 1);
+#endif
+}
+
+void unset_environment(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  ::unsetenv(name);
+#endif
+}
 
 }  // namespace
 
@@ -149,5 +167,13 @@ std::uint16_t closed_port() {
   socket_layer::close_socket(socket_layer::listen_on_loopback(port));
   return port;
 }
+
+void proxy_downloads_through(const std::string& origin) {
+  set_environment("http_proxy", origin.c_str());
+  unset_environment("no_proxy");
+  unset_environment("NO_PROXY");
+}
+
+void stop_proxying_downloads() { unset_environment("http_proxy"); }
 
 }  // namespace miaohui::test

@@ -123,4 +123,9 @@ class TestServer {
 // A port on 127.0.0.1 where nothing listens.
 std::uint16_t closed_port();
 
+// The downloads of this process (libcurl's http_proxy) go through the server at origin as their
+// HTTP proxy, whatever no_proxy the machine names, until stop_proxying_downloads().
+void proxy_downloads_through(const std::string& origin);
+void stop_proxying_downloads();
+
 }  // namespace miaohui::test
