@@ -13,13 +13,12 @@ std::string head_of(const std::string& request) {
 
 }  // namespace
 
-LoopbackService::LoopbackService() : server_([this](const std::string& request) {
-  // A request that never ended is left unanswered and unrecorded (requests() skips it).
-  if (head_of(request).empty()) return Reply{};
-  return reply();
-}, request_idle_limit) {}
+LoopbackService::LoopbackService()
+    : server_([this](const std::string& request) { return reply(request); }, request_idle_limit) {}
 
-Reply LoopbackService::reply() {
+Reply LoopbackService::reply(const std::string& request) {
+  // A request that never ended is left unanswered, and requests() leaves it out.
+  if (head_of(request).empty()) return {};
   std::lock_guard lock(mutex_);
   std::string bytes;
   if (answer_body_) {

@@ -28,7 +28,7 @@ class LoopbackService {
   std::vector<std::string> requests() const; // whole request heads, in order
 
  private:
-  Reply reply();
+  Reply reply(const std::string& request);
 
   mutable std::mutex mutex_;
   bool answer_body_ = true;
