@@ -58,7 +58,7 @@ class FrontEnd : public testing::Test {
 
   HWND window(WindowId id) const { return table_.window(id)->handle(); }
 
-  WindowTable table_;
+  Win32Windows table_;
 };
 
 TEST_F(FrontEnd, EveryControlIsBuiltAsItsDesignSays) {
