@@ -6,7 +6,8 @@
 #include <string>
 
 #include "picture/decode.h"
-#include "picture/gif_writer.h"
+#include "picture/pixels.h"
+#include "support/picture_writer/gif.h"
 
 namespace miaohui::test {
 namespace {
@@ -103,8 +104,8 @@ std::vector<StillCase> still_cases() {
   }
   {
     LzwCodeWriter codes(2);
-    codes.emit(0);  // no clear code first, no end code last
-    codes.emit(1);
+    codes.write(0);  // no clear code first, no end code last
+    codes.write(1);
     auto bare = image_at(0, 0, 2, 1, {});
     bare.data = codes.bytes();
     add("neither clear nor end code", GifWriter(2, 1, rgbw).image(bare).finish(), 2, 1, {R, G},
@@ -186,18 +187,18 @@ TEST(GifStill, RoundTripsEveryCodeSize) {
 // nothing.
 TEST(GifStill, KeepsAFullTableWithoutAClear) {
   LzwCodeWriter codes(2);
-  codes.emit(codes.clear());
+  codes.write(codes.clear());
   std::vector<std::uint8_t> expected;
   while (codes.reader_next() < 4096) {
     const unsigned index = expected.size() % 3;
-    codes.emit(index);
+    codes.write(index);
     expected.push_back(static_cast<std::uint8_t>(index));
   }
   for (int i = 0; i < 50; ++i) {
-    codes.emit(3);
+    codes.write(3);
     expected.push_back(3);
   }
-  codes.emit(codes.end_code());
+  codes.write(codes.end_code());
   const int width = static_cast<int>(expected.size());
   auto image = image_at(0, 0, width, 1, {});
   image.data = codes.bytes();
@@ -212,14 +213,14 @@ TEST(GifStill, KeepsAFullTableWithoutAClear) {
 // fastest the output can grow (the i-th code gives i indices), and every index arrives.
 TEST(GifStill, ShortDataUnderAHugeFrameGivesAllItHolds) {
   LzwCodeWriter codes(2);
-  codes.emit(codes.clear());
-  codes.emit(1);
+  codes.write(codes.clear());
+  codes.write(1);
   std::size_t total = 1;
   for (std::size_t i = 2; i <= 40; ++i) {
-    codes.emit(codes.reader_next());
+    codes.write(codes.reader_next());
     total += i;
   }
-  codes.emit(codes.end_code());
+  codes.write(codes.end_code());
   const int width = static_cast<int>(total);
   auto image = image_at(0, 0, width, 4000, {});
   image.data = codes.bytes();
@@ -237,7 +238,7 @@ Bytes with_data(const Bytes& data, int code_size = 2, std::vector<Rgb> table = r
 
 Bytes codes(int code_size, std::initializer_list<unsigned> list) {
   LzwCodeWriter out(code_size);
-  for (const unsigned c : list) out.emit(c);
+  for (const unsigned c : list) out.write(c);
   return out.bytes();
 }
 

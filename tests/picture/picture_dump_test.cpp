@@ -9,7 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "picture/decode_craft.h"
+#include "picture/pixels.h"
+#include "support/picture_writer/bitmap.h"
 #include "support/temp_folder.h"
 #include "support/testdata.h"
 
