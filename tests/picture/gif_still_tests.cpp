@@ -7,6 +7,7 @@
 
 #include "picture/decode.h"
 #include "picture/pixels.h"
+#include "picture/refusal.h"
 #include "support/picture_writer/gif.h"
 
 namespace miaohui::test {
@@ -249,57 +250,68 @@ Bytes screen(int width, int height) {
 struct BadCase {
   std::string name;
   Bytes gif;
+  detail::Refusal reason;  // the check that must refuse the bytes
 };
 
 TEST(GifStill, RejectsBadInput) {
+  using detail::Refusal;
   const Bytes good_data = lzw_encode({0, 1, 2, 3}, 2);
   const Bytes valid = with_data(good_data);
   const std::vector<BadCase> cases = {
-      {"minimum code size 0", with_data(good_data, 0)},
-      {"minimum code size 12", with_data(good_data, 12)},
-      {"minimum code size 255", with_data(good_data, 255)},
+      {"minimum code size 0", with_data(good_data, 0), Refusal::bad_lzw_code},
+      {"minimum code size 12", with_data(good_data, 12), Refusal::bad_lzw_code},
+      {"minimum code size 255", with_data(good_data, 255), Refusal::bad_lzw_code},
       {"minimum code size 13 on an image outside the screen",
        [&] {
          auto outside = image_at(9, 9, 2, 2, {});
          outside.data = good_data;
          outside.min_code_size = 13;
          return GifWriter(2, 2, rgbw).image(outside).finish();
-       }()},
+       }(),
+       Refusal::bad_lzw_code},
       // Clear, red, then code 7 while the table's next code is 6.
-      {"code beyond the table", with_data(codes(2, {4, 0, 7}))},
-      {"string code before any string", with_data(codes(2, {4, 6}))},
-      {"index past a two-colour table", with_data(codes(2, {4, 0, 2, 5}), 2, {red, green})},
-      {"no colour table at all", with_data(good_data, 2, {})},
-      {"screen width 0", screen(0, 1)},
-      {"screen height 0", screen(1, 0)},
-      {"screen wider than 16384", screen(16385, 1)},
-      {"screen taller than 16384", screen(1, 16385)},
-      {"screen of more than 2^25 pixels", screen(8192, 4097)},
-      {"screen 65535 x 65535", screen(65535, 65535)},
+      {"code beyond the table", with_data(codes(2, {4, 0, 7})), Refusal::bad_lzw_code},
+      {"string code before any string", with_data(codes(2, {4, 6})), Refusal::bad_lzw_code},
+      {"index past a two-colour table", with_data(codes(2, {4, 0, 2, 5}), 2, {red, green}),
+       Refusal::bad_palette},
+      {"no colour table at all", with_data(good_data, 2, {}), Refusal::bad_palette},
+      {"screen width 0", screen(0, 1), Refusal::bad_size},
+      {"screen height 0", screen(1, 0), Refusal::bad_size},
+      {"screen wider than 16384", screen(16385, 1), Refusal::bad_size},
+      {"screen taller than 16384", screen(1, 16385), Refusal::bad_size},
+      {"screen of more than 2^25 pixels", screen(8192, 4097), Refusal::bad_size},
+      {"screen 65535 x 65535", screen(65535, 65535), Refusal::bad_size},
       {"visible image of more than 2^25 pixels", GifWriter(1, 1, rgbw)
                                                      .image([] {
                                                        auto s = image_at(0, 0, 65535, 65535, {});
                                                        s.data = lzw_encode({0}, 2);
                                                        return s;
                                                      }())
-                                                     .finish()},
-      {"no image", GifWriter(1, 1, rgbw).finish()},
-      {"no image and no trailer", GifWriter(1, 1, rgbw).finish(false)},
+                                                     .finish(),
+       Refusal::bad_size},
+      {"no image", GifWriter(1, 1, rgbw).finish(), Refusal::no_image},
+      {"no image and no trailer", GifWriter(1, 1, rgbw).finish(false), Refusal::truncated},
       {"stray bytes before the image",
-       GifWriter(1, 1, rgbw).raw({0x00, 0x47}).image(image_at(0, 0, 1, 1, {0})).finish()},
+       GifWriter(1, 1, rgbw).raw({0x00, 0x47}).image(image_at(0, 0, 1, 1, {0})).finish(),
+       Refusal::bad_data},
       {"not a GIF signature",
        [&] {
          Bytes b = valid;
          b[4] = '8';
          return b;
-       }()},
-      {"cut inside the header", Bytes(valid.begin(), valid.begin() + 10)},
-      {"cut inside the global table", Bytes(valid.begin(), valid.begin() + 20)},
-      {"cut inside the image descriptor", Bytes(valid.begin(), valid.begin() + 30)},
-      {"empty", {}},
+       }(),
+       Refusal::bad_signature},
+      {"cut inside the header", Bytes(valid.begin(), valid.begin() + 10), Refusal::truncated},
+      {"cut inside the global table", Bytes(valid.begin(), valid.begin() + 20), Refusal::truncated},
+      {"cut inside the image descriptor", Bytes(valid.begin(), valid.begin() + 30),
+       Refusal::truncated},
+      {"empty", {}, Refusal::truncated},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Image image;
+    EXPECT_EQ(detail::read_gif_still(c.gif, image), c.reason);
+    EXPECT_TRUE(image.empty());
     EXPECT_TRUE(decode_gif_still(c.gif).empty());
   }
   EXPECT_FALSE(decode_gif_still(valid).empty());
