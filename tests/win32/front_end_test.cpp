@@ -1,0 +1,233 @@
+// The Win32 front end's windows built in process under Wine: every control of both designs
+// as the design says, the windows' boxes, the stacking, and the waiting loop's busy cursor and
+// close requests.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/designs.h"
+#include "win32/app_window.h"
+#include "win32/text.h"
+#include "win32/waiting.h"
+#include "win32/window_table.h"
+
+namespace miaohui::win32 {
+namespace {
+
+std::wstring text_of(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A child's rectangle in its parent's client pixels.
+RECT client_rect_of(HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t name[64]{};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// Takes what is queued, so that a test leaves nothing for the next.
+void drain() {
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+class FrontEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    ASSERT_TRUE(AppWindow::register_classes(GetModuleHandleW(nullptr)));
+    ASSERT_TRUE(table_.load_window(WindowId::welcome));
+    ASSERT_TRUE(table_.load_window(WindowId::main));
+  }
+  void TearDown() override { drain(); }
+
+  HWND window(WindowId id) const { return table_.window(id)->handle(); }
+
+  WindowTable table_;
+};
+
+TEST_F(FrontEnd, EveryControlIsBuiltAsItsDesignSays) {
+  for (const WindowId id : {WindowId::welcome, WindowId::main}) {
+    const AppWindow& app = *table_.window(id);
+    for (const ControlRow& row : design_of(id).controls) {
+      SCOPED_TRACE(std::string(row.name));
+      HWND control = app.control(row.name);
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(GetParent(control), app.handle());
+      const RECT at = client_rect_of(control);
+      const Place& p = row.place;
+      if (row.kind != ControlKind::transparent_label) {
+        EXPECT_EQ(at.left, p.left);
+        EXPECT_EQ(at.top, p.top);
+      }
+      switch (row.kind) {
+        case ControlKind::push_button:
+          EXPECT_EQ(class_of(control), L"Button");
+          EXPECT_EQ(at.right - at.left, p.width);
+          EXPECT_EQ(at.bottom - at.top, p.height);
+          EXPECT_EQ(text_of(control), widen(row.text));
+          break;
+        case ControlKind::edit_box: {
+          EXPECT_EQ(class_of(control), L"Edit");
+          EXPECT_EQ(at.right - at.left, p.width);
+          EXPECT_EQ(at.bottom - at.top, p.height);
+          EXPECT_EQ(text_of(control), widen(row.text));
+          DWORD start = 1, end = 1;
+          SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+          EXPECT_EQ(start, 0u) << "the caret starts at the beginning";
+          EXPECT_EQ(end, 0u) << "nothing is selected";
+          break;
+        }
+        case ControlKind::drop_down_list: {
+          EXPECT_EQ(class_of(control), L"ComboBox");
+          EXPECT_EQ(at.right - at.left, p.width);
+          EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & CBS_DROPDOWNLIST, CBS_DROPDOWNLIST) << "select only";
+          std::vector<std::wstring> items;
+          const auto count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+          for (LRESULT i = 0; i < count; ++i) {
+            std::wstring item(static_cast<std::size_t>(SendMessageW(control, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+            item.resize(static_cast<std::size_t>(
+                SendMessageW(control, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+            items.push_back(item);
+          }
+          std::vector<std::wstring> expected;
+          for (const auto item : row.items) expected.push_back(widen(item));
+          EXPECT_EQ(items, expected);
+          EXPECT_EQ(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << "the first item is selected";
+          // The height given at creation, 160, sizes the opened list; the system trims it to
+          // whole items.
+          RECT dropped{};
+          SendMessageW(control, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+          const auto item = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, 0, 0));
+          EXPECT_LE(dropped.bottom - dropped.top, 160);
+          EXPECT_GT(dropped.bottom - dropped.top, 160 - 2 * item);
+          break;
+        }
+        case ControlKind::transparent_label: {
+          // The label covers its place and whatever its text reaches beyond it.
+          EXPECT_LE(at.left, p.left);
+          EXPECT_LE(at.top, p.top);
+          EXPECT_GE(at.right, p.left + p.width);
+          EXPECT_GE(at.bottom, p.top + p.height);
+          break;
+        }
+        case ControlKind::picture_box:
+          EXPECT_EQ(at.right - at.left, p.width);
+          EXPECT_EQ(at.bottom - at.top, p.height);
+          break;
+      }
+    }
+  }
+}
+
+TEST_F(FrontEnd, ControlsAreStackedInDesignOrderWithTheFirstRowOnTop) {
+  for (const WindowId id : {WindowId::welcome, WindowId::main}) {
+    const AppWindow& app = *table_.window(id);
+    std::vector<HWND> expected;
+    for (const ControlRow& row : design_of(id).controls) expected.push_back(app.control(row.name));
+    std::vector<HWND> stacked;
+    for (HWND child = GetWindow(app.handle(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      stacked.push_back(child);
+    }
+    EXPECT_EQ(stacked, expected);
+  }
+}
+
+TEST_F(FrontEnd, TheWelcomeWindowHasMinimiseAndMaximiseBoxesTheMainWindowNeither) {
+  struct Case {
+    WindowId id;
+    LONG boxes;
+  };
+  for (const Case& c : {Case{WindowId::welcome, WS_MINIMIZEBOX | WS_MAXIMIZEBOX}, Case{WindowId::main, 0}}) {
+    const LONG style = GetWindowLongW(window(c.id), GWL_STYLE);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), c.boxes);
+    EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed frame";
+    EXPECT_NE(style & WS_SYSMENU, 0) << "close box";
+    const AppWindow& app = *table_.window(c.id);
+    EXPECT_EQ(text_of(app.handle()), widen(design_of(c.id).settings.title));
+  }
+}
+
+// A message handled on the UI thread while it waits: sent from the waiting call's thread.
+constexpr UINT probe_message = WM_APP + 0x31;
+
+TEST_F(FrontEnd, TheWaitShowsTheBusyCursorAndRestoresTheOldOne) {
+  const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  HWND main = window(WindowId::main);
+  // The UI thread answers the probe with its cursor of the moment.
+  const auto old_proc = SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == probe_message) return reinterpret_cast<LRESULT>(GetCursor());
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(GetPropW(w, L"miaohui.test.proc")), w, m, wp, lp);
+  }));
+  SetPropW(main, L"miaohui.test.proc", reinterpret_cast<HANDLE>(old_proc));
+  LRESULT during = 0;
+  run_waiting([&] { during = SendMessageW(main, probe_message, 0, 0); }, [] {});
+  SetWindowLongPtrW(main, GWLP_WNDPROC, old_proc);
+  RemovePropW(main, L"miaohui.test.proc");
+  EXPECT_EQ(reinterpret_cast<HCURSOR>(during), LoadCursorW(nullptr, IDC_WAIT));
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
+// A close request while an action waits for its download, as the system delivers it (the
+// close box and Alt+F4 come as the close command): the download is cancelled at once, the
+// window stays until the action returns, then goes.
+TEST_F(FrontEnd, ACloseRequestDuringAWaitCancelsTheCallAndTheWindowGoesAfterIt) {
+  struct Case {
+    const char* name;
+    UINT message;  // sent to the window; 0: Esc typed
+    WPARAM wparam;
+  };
+  for (const Case& c : {Case{"close command", WM_SYSCOMMAND, SC_CLOSE}, Case{"close message", WM_CLOSE, 0},
+                        Case{"Esc", 0, VK_ESCAPE}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(table_.load_window(WindowId::main));
+    HWND main = window(WindowId::main);
+    HANDLE cancelled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(cancelled, nullptr);
+    std::atomic<bool> cancel_seen{false}, alive_during{false};
+    run_waiting(
+        [&] {
+          if (c.message != 0) {
+            SendMessageW(main, c.message, c.wparam, 0);
+          } else {
+            INPUT keys[2]{};
+            for (INPUT& key : keys) {
+              key.type = INPUT_KEYBOARD;
+              key.ki.wVk = static_cast<WORD>(c.wparam);
+            }
+            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, keys, sizeof(INPUT));
+          }
+          // The call ends when cancelled, as a download does; 30 s is far past any delay.
+          cancel_seen = WaitForSingleObject(cancelled, 30000) == WAIT_OBJECT_0;
+          alive_during = IsWindow(main) != FALSE;
+        },
+        [&] { SetEvent(cancelled); });
+    CloseHandle(cancelled);
+    EXPECT_TRUE(cancel_seen);
+    EXPECT_TRUE(alive_during) << "the window stays while the call runs";
+    EXPECT_TRUE(table_.alive(WindowId::main)) << "nor goes before the action has returned";
+    table_.carry_out_held();
+    EXPECT_FALSE(table_.alive(WindowId::main));
+    drain();
+  }
+}
+
+}  // namespace
+}  // namespace miaohui::win32
