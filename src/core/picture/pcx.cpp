@@ -110,37 +110,37 @@ Refusal read_pcx(std::span<const std::uint8_t> bytes, Image& out) {
     std::uint8_t* const pixels_end = pixels + image.rgba.size();
     end = decode_runs(data, image.height, bytes_per_line,
                       [&](int y, std::size_t x, std::size_t n, std::uint8_t value) {
-                       if (x >= row_bytes) return;  // padding
-                       const std::size_t count = (x + n < row_bytes ? x + n : row_bytes) - x;
-                       std::uint8_t* dst = pixels + y * out_stride + x * 4;
-                       const std::uint32_t colour = palette[value];
-                       // Eight pixels a step. The last step may reach up to seven pixels past
-                       // the run, into pixels that the row's later runs (or the next row's)
-                       // write over, so only the picture's own end needs the one-by-one way.
-                       const std::size_t rounded = (count + 7) & ~std::size_t{7};
-                       if (static_cast<std::size_t>(pixels_end - dst) >= rounded * 4) {
-                         const std::uint32_t eight[8] = {colour, colour, colour, colour,
-                                                         colour, colour, colour, colour};
-                         for (std::size_t i = 0; i < rounded; i += 8, dst += 32) std::memcpy(dst, eight, 32);
-                       } else {
-                         for (std::size_t i = 0; i < count; ++i, dst += 4) std::memcpy(dst, &colour, 4);
-                       }
-                     });
+                        if (x >= row_bytes) return;  // padding
+                        const std::size_t count = (x + n < row_bytes ? x + n : row_bytes) - x;
+                        std::uint8_t* dst = pixels + y * out_stride + x * 4;
+                        const std::uint32_t colour = palette[value];
+                        // Eight pixels a step. The last step may reach up to seven pixels past
+                        // the run, into pixels that the row's later runs (or the next row's)
+                        // write over, so only the picture's own end needs the one-by-one way.
+                        const std::size_t rounded = (count + 7) & ~std::size_t{7};
+                        if (static_cast<std::size_t>(pixels_end - dst) >= rounded * 4) {
+                          const std::uint32_t eight[8] = {colour, colour, colour, colour,
+                                                          colour, colour, colour, colour};
+                          for (std::size_t i = 0; i < rounded; i += 8, dst += 32) std::memcpy(dst, eight, 32);
+                        } else {
+                          for (std::size_t i = 0; i < count; ++i, dst += 4) std::memcpy(dst, &colour, 4);
+                        }
+                      });
   } else {
     const std::size_t w = static_cast<std::size_t>(width);
     end = decode_runs(data, image.height, bytes_per_line,
                       [&](int y, std::size_t x, std::size_t n, std::uint8_t value) {
-                       std::uint8_t* row = pixels + y * out_stride;
-                       const std::size_t stop = x + n < row_bytes ? x + n : row_bytes;
-                       for (std::size_t byte = x; byte < stop; ++byte) {
-                         const std::size_t first = byte * 8;
-                         const std::size_t last = first + 8 < w ? first + 8 : w;
-                         for (std::size_t px = first; px < last; ++px) {
-                           const unsigned bit = (value >> (7 - (px - first))) & 1;
-                           std::memcpy(row + px * 4, &palette[bit], 4);
-                         }
-                       }
-                     });
+                        std::uint8_t* row = pixels + y * out_stride;
+                        const std::size_t stop = x + n < row_bytes ? x + n : row_bytes;
+                        for (std::size_t byte = x; byte < stop; ++byte) {
+                          const std::size_t first = byte * 8;
+                          const std::size_t last = first + 8 < w ? first + 8 : w;
+                          for (std::size_t px = first; px < last; ++px) {
+                            const unsigned bit = (value >> (7 - (px - first))) & 1;
+                            std::memcpy(row + px * 4, &palette[bit], 4);
+                          }
+                        }
+                      });
   }
   if (end == RunEnd::run_past_row) return Refusal::bad_data;
   if (end == RunEnd::data_ends) return Refusal::truncated;

@@ -11,8 +11,8 @@
 
 #include <png.h>
 
-#include <csetjmp>
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <utility>
 #include <vector>
