@@ -13,7 +13,6 @@
 
 #include "picture/decode.h"
 #include "picture/refusal.h"
-#include "picture/pixels.h"
 #include "support/picture_writer/bitmap.h"
 #include "support/picture_writer/encode.h"
 

@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "picture/decode.h"
-#include "picture/pixels.h"
-#include "support/picture_writer/bitmap.h"
 #include "support/testdata.h"
 
 namespace miaohui {

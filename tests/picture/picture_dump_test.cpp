@@ -9,7 +9,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "picture/pixels.h"
 #include "support/picture_writer/bitmap.h"
 #include "support/temp_folder.h"
 #include "support/testdata.h"
