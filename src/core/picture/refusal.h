@@ -28,8 +28,8 @@ enum class Refusal {
 // The reason's name, for test output.
 std::ostream& operator<<(std::ostream& os, Refusal refusal);
 
-// The decoders with their reason: `out` holds the picture when the answer is none and is left
-// empty otherwise. The public decode_* functions call these and drop the reason.
+// The decoders with their reason: `out` is given the picture when the answer is none and is
+// left alone otherwise. The public decode_* functions call these and drop the reason.
 Refusal read_jpeg(std::span<const std::uint8_t> bytes, Image& out);
 Refusal read_png(std::span<const std::uint8_t> bytes, Image& out);
 Refusal read_bmp(std::span<const std::uint8_t> bytes, Image& out);

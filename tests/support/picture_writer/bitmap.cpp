@@ -1,6 +1,8 @@
 #include "support/picture_writer/bitmap.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace miaohui::test {
 
