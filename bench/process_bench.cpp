@@ -9,13 +9,10 @@
 //
 // Prints one line per start and writes the figures as JSON to FILE. The program and the
 // reference default to the ones built alongside.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -35,6 +32,7 @@
 #include <vector>
 
 #include "inputs.h"
+#include "support/loopback_server.h"
 
 extern char** environ;
 
@@ -235,57 +233,25 @@ class Display {
 // Answers every request on 127.0.0.1 with the same JPEG, one connection at a time.
 class PictureServer {
  public:
-  explicit PictureServer(Bytes body) : body_(std::move(body)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 4) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      fail("cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~PictureServer() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  int port() const { return port_; }
+  explicit PictureServer(const Bytes& body)
+      : answer_(test::response("HTTP/1.1 200 OK",
+                               {"Content-Type: image/jpeg", "Content-Length: " + std::to_string(body.size()),
+                                "Connection: close"},
+                               std::string(body.begin(), body.end()))),
+        listener_([this](test::Connection& connection) { serve(connection); }) {}
+  int port() const { return listener_.port(); }
   int answered() const { return answered_; }
 
  private:
-  void serve() {
-    for (;;) {
-      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) return;
-      std::string request;
-      char buffer[4096];
-      pollfd p{client, POLLIN, 0};
-      while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 && poll(&p, 1, 5000) > 0) {
-        const ssize_t n = read(client, buffer, sizeof buffer);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<std::size_t>(n));
-      }
-      const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                               std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
-      std::string answer = head + std::string(body_.begin(), body_.end());
-      for (std::size_t sent = 0; sent < answer.size();) {
-        const ssize_t n = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<std::size_t>(n);
-      }
-      close(client);
-      ++answered_;
-    }
+  void serve(test::Connection& connection) {
+    connection.read_request(5s);
+    connection.send(answer_);
+    ++answered_;
   }
 
-  Bytes body_;
-  int listener_ = -1;
-  int port_ = 0;
+  const std::string answer_;
   std::atomic<int> answered_{0};
-  std::thread thread_;
+  test::LoopbackListener listener_;  // last: it stops before the members above go
 };
 
 struct Figures {

@@ -9,8 +9,6 @@
 #include "app/action_table.h"
 #include "qt/app_window.h"
 #include "qt/qt_windows.h"
-#include "desktop/links.h"
-#include "desktop/save.h"
 #include "net/http_download.h"
 #include "qt/picture_box.h"
 #include "qt/waiting.h"
@@ -49,26 +47,10 @@ class MainWindowControls final : public PictureControls {
   AppWindow& window_;
 };
 
-void save_shown_picture(AppWindow& window) {
+const Bytes& shown_picture(const AppWindow& window) {
+  static const Bytes none;
   const auto* box = window.control<PictureBox>(picture_control);
-  save_picture(box ? box->get_picture() : Bytes{});
-}
-
-void run_action(Action action, AppWindow& window) {
-  switch (action) {
-    case Action::join_group:
-      open_link(group_link());
-      break;
-    case Action::chat:
-      open_link(chat_link());
-      break;
-    case Action::enter_main_window:
-      window.table().enter_main_window();
-      break;
-    case Action::save_picture:
-      save_shown_picture(window);
-      break;
-  }
+  return box ? box->get_picture() : none;
 }
 
 // Runs one action to its end, then carries out the close requests it held back. A window
@@ -88,7 +70,9 @@ void bind_click(AppWindow& window, std::string_view control, std::function<void(
 void bind_actions(AppWindow& window) {
   for (const ActionRow& row : action_rows()) {
     if (row.window == window.id()) {
-      bind_click(window, row.control, [action = row.action](AppWindow& w) { run_action(action, w); });
+      bind_click(window, row.control, [action = row.action](AppWindow& w) {
+        run_action(action, w.table(), [&w]() -> const Bytes& { return shown_picture(w); });
+      });
     }
   }
   if (window.id() != WindowId::main) return;

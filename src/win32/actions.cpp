@@ -2,11 +2,9 @@
 
 #include <windows.h>
 
-#include <array>
 #include <string>
 
-#include "desktop/links.h"
-#include "desktop/save.h"
+#include "app/action_table.h"
 #include "net/http_download.h"
 #include "request/generate.h"
 #include "request/picture_kind.h"
@@ -14,14 +12,11 @@
 #include "win32/picture_box.h"
 #include "win32/text.h"
 #include "win32/waiting.h"
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
 namespace miaohui::win32 {
 
 namespace {
-
-constexpr std::string_view name_box = "姓名";
-constexpr std::string_view picture_box = "图片框1";
 
 // The main window's controls as the generate action reads and writes them.
 class MainWindowControls final : public PictureControls {
@@ -29,7 +24,7 @@ class MainWindowControls final : public PictureControls {
   explicit MainWindowControls(AppWindow& window) : window_(window) {}
 
   std::string name_text() override {
-    HWND edit = window_.control(name_box);
+    HWND edit = window_.control(name_control);
     if (edit == nullptr) return {};
     const int length = GetWindowTextLengthW(edit);
     if (length <= 0) return {};
@@ -51,40 +46,28 @@ class MainWindowControls final : public PictureControls {
     return body;
   }
   void set_picture(Bytes bytes) override {
-    if (PictureBox* box = PictureBox::of(window_.control(picture_box))) box->set_picture(std::move(bytes));
+    if (PictureBox* box = PictureBox::of(window_.control(picture_control))) box->set_picture(std::move(bytes));
   }
 
  private:
   AppWindow& window_;
 };
 
-using Action = void (*)(AppWindow&);
-
-struct ActionRow {
-  WindowId window;
-  std::string_view control;
-  Action run;
-};
-
-void save_shown_picture(AppWindow& window) {
-  const PictureBox* box = PictureBox::of(window.control(picture_box));
-  save_picture(box ? box->get_picture() : Bytes{});
+const Bytes& shown_picture(const AppWindow& window) {
+  static const Bytes none;
+  const PictureBox* box = PictureBox::of(window.control(picture_control));
+  return box ? box->get_picture() : none;
 }
-
-// Every click action but the picture kinds, which come from the kind table.
-constexpr std::array<ActionRow, 5> action_rows{{
-    {WindowId::welcome, "按钮1", [](AppWindow&) { open_link(group_link()); }},
-    {WindowId::welcome, "按钮2", [](AppWindow&) { open_link(chat_link()); }},
-    {WindowId::welcome, "按钮3", [](AppWindow& w) { w.table().enter_main_window(); }},
-    {WindowId::main, "按钮7", save_shown_picture},
-    {WindowId::main, "按钮18", [](AppWindow&) { open_link(chat_link()); }},
-}};
 
 }  // namespace
 
 void bind_actions(AppWindow& window) {
-  for (const auto& row : action_rows) {
-    if (row.window == window.id()) window.bind_click(row.control, row.run);
+  for (const ActionRow& row : action_rows()) {
+    if (row.window == window.id()) {
+      window.bind_click(row.control, [action = row.action](AppWindow& w) {
+        run_action(action, w.windows(), [&w]() -> const Bytes& { return shown_picture(w); });
+      });
+    }
   }
   if (window.id() != WindowId::main) return;
   for (const PictureKind& kind : picture_kinds()) {

@@ -5,7 +5,7 @@
 #include "win32/label.h"
 #include "win32/picture_box.h"
 #include "win32/text.h"
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
 namespace miaohui::win32 {
 
@@ -68,8 +68,13 @@ bool AppWindow::register_classes(HINSTANCE instance) {
   return registered && register_label_class(instance) && PictureBox::register_class(instance);
 }
 
-std::unique_ptr<AppWindow> AppWindow::create(WindowTable& table, WindowId id, const WindowDesign& design) {
-  std::unique_ptr<AppWindow> app(new AppWindow(table, id));
+bool AppWindow::is_app_window(HWND window) {
+  return window != nullptr &&
+         GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(window_proc);
+}
+
+std::unique_ptr<AppWindow> AppWindow::create(Win32Windows& windows, WindowId id, const WindowDesign& design) {
+  std::unique_ptr<AppWindow> app(new AppWindow(windows, id));
   const WindowSettings& settings = design.settings;
   const POINT place = window_place(settings);
   HWND window = CreateWindowExW(0, class_name, widen(settings.title).c_str(), window_style(settings), place.x,
@@ -208,30 +213,31 @@ LRESULT CALLBACK AppWindow::window_proc(HWND window, UINT message, WPARAM wparam
 LRESULT AppWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wparam) == BN_CLICKED && lparam != 0) {
+      // A window that is going starts no new action.
+      if (HIWORD(wparam) == BN_CLICKED && lparam != 0 && !windows_.closing(*this)) {
         const int id = LOWORD(wparam);
         for (const auto& c : controls_) {
           if (c.id == id && c.click) {
             const Action action = c.click;  // the window may be gone when it returns
-            WindowTable& table = table_;
+            Win32Windows& windows = windows_;
             action(*this);
-            table.carry_out_held();
+            windows.carry_out_held();
             return 0;
           }
         }
       }
       return 0;
     case WM_CLOSE:
-      table_.close_requested(*this);
+      windows_.destroy_requested(*this);
       return 0;
     case destroy_message:
-      table_.destroy_message(*this);
+      windows_.destroy_message(*this);
       return 0;
     case WM_NCDESTROY: {
       HWND window = window_;
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       window_ = nullptr;
-      table_.window_gone(*this);  // may free this object: nothing of it is used afterwards
+      windows_.window_gone(*this);
       return DefWindowProcW(window, message, wparam, lparam);
     }
     default:

@@ -12,7 +12,7 @@
 
 namespace miaohui::win32 {
 
-class WindowTable;
+class Win32Windows;
 
 // A top-level window of the program built from its design, with its controls. The window
 // table decides when it goes; the window passes on close requests, the deferred destroy
@@ -25,7 +25,9 @@ class AppWindow {
   static bool register_classes(HINSTANCE instance);
   // Creates the window and its controls, hidden; nullptr when any part cannot be made, with
   // nothing of it left.
-  static std::unique_ptr<AppWindow> create(WindowTable& table, WindowId id, const WindowDesign& design);
+  static std::unique_ptr<AppWindow> create(Win32Windows& windows, WindowId id, const WindowDesign& design);
+  // Whether window is one of the program's top-level windows.
+  static bool is_app_window(HWND window);
 
   ~AppWindow();
   AppWindow(const AppWindow&) = delete;
@@ -33,9 +35,7 @@ class AppWindow {
 
   HWND handle() const { return window_; }
   WindowId id() const { return id_; }
-  WindowTable& table() const { return table_; }
-  bool destroy_pending() const { return destroy_pending_; }
-  void set_destroy_pending(bool pending) { destroy_pending_ = pending; }
+  Win32Windows& windows() const { return windows_; }
 
   // The control of that name, or nullptr.
   HWND control(std::string_view name) const;
@@ -53,16 +53,15 @@ class AppWindow {
     Action click;
   };
 
-  AppWindow(WindowTable& table, WindowId id) : table_(table), id_(id) {}
+  AppWindow(Win32Windows& windows, WindowId id) : windows_(windows), id_(id) {}
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   bool make_controls(const WindowDesign& design);
   HFONT label_font(int pixel_height);
 
-  WindowTable& table_;
+  Win32Windows& windows_;
   WindowId id_;
   HWND window_ = nullptr;
-  bool destroy_pending_ = false;
   std::vector<Control> controls_;
   std::vector<UniqueFont> fonts_;  // the labels' own fonts, kept as long as the window
 };

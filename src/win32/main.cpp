@@ -7,7 +7,7 @@
 #include "app/fatal_error.h"
 #include "net/http_download.h"
 #include "win32/app_window.h"
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   {
-    miaohui::win32::WindowTable table;
-    if (!miaohui::win32::AppWindow::register_classes(instance) || !table.load_window(miaohui::WindowId::welcome)) {
+    miaohui::win32::Win32Windows windows;
+    if (!miaohui::win32::AppWindow::register_classes(instance) || !windows.load_window(miaohui::WindowId::welcome)) {
       miaohui::fatal_error("载入启动窗口失败", 0);
     }
-    table.message_loop();
+    windows.message_loop();
   }
   miaohui::http_client_close();
   return 0;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <thread>
 
+#include "win32/app_window.h"
 #include "win32/handles.h"
 
 namespace miaohui::win32 {
@@ -17,7 +18,6 @@ namespace {
 bool waiting = false;                      // UI thread only
 const std::function<void()>* running_cancel = nullptr;
 bool cancelled = false;
-std::vector<HWND> requested_closes;
 
 constexpr UINT dispatched = PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
 
@@ -35,18 +35,22 @@ class BusyCursor {
 };
 
 // A close request waiting in the queue as input: Esc, Alt+F4 or a click on a window's close
-// box. Looked at, not taken; the top-level window it is for, or nullptr.
+// box. Looked at, not taken; the program's window it is for, or nullptr.
 HWND close_input_waiting() {
   MSG msg{};
+  const auto ours = [](HWND window) {
+    HWND root = GetAncestor(window, GA_ROOT);
+    return AppWindow::is_app_window(root) ? root : nullptr;
+  };
   if (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD) && msg.wParam == VK_ESCAPE) {
-    return GetAncestor(msg.hwnd, GA_ROOT);
+    return ours(msg.hwnd);
   }
   if (PeekMessageW(&msg, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE | PM_NOYIELD) && msg.wParam == VK_F4) {
-    return GetAncestor(msg.hwnd, GA_ROOT);
+    return ours(msg.hwnd);
   }
   if (PeekMessageW(&msg, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE | PM_NOYIELD) &&
       msg.wParam == HTCLOSE) {
-    return GetAncestor(msg.hwnd, GA_ROOT);
+    return ours(msg.hwnd);
   }
   return nullptr;
 }
@@ -55,17 +59,11 @@ HWND close_input_waiting() {
 
 bool is_waiting() { return waiting; }
 
-void request_close(HWND window) {
-  if (!waiting) return;
-  if (window && std::find(requested_closes.begin(), requested_closes.end(), window) == requested_closes.end()) {
-    requested_closes.push_back(window);
-  }
-  if (cancelled) return;
+void cancel_waiting() {
+  if (!waiting || cancelled) return;
   cancelled = true;
   if (running_cancel && *running_cancel) (*running_cancel)();
 }
-
-std::vector<HWND> take_requested_closes() { return std::exchange(requested_closes, {}); }
 
 void run_waiting(const std::function<void()>& call, const std::function<void()>& cancel) {
   if (!call) return;
@@ -117,7 +115,7 @@ void run_waiting(const std::function<void()>& call, const std::function<void()>&
         }
         DispatchMessageW(&msg);
       }
-      if (HWND closing = close_input_waiting()) request_close(closing);
+      if (HWND closing = close_input_waiting()) SendMessageW(closing, WM_CLOSE, 0, 0);
     }
     if (quit) PostQuitMessage(quit_code);
   }

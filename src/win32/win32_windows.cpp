@@ -1,6 +1,5 @@
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
-#include "app/fatal_error.h"
 #include "win32/actions.h"
 #include "win32/app_window.h"
 #include "win32/waiting.h"
@@ -17,92 +16,81 @@ bool is_dropped_list(HWND window) {
 
 }  // namespace
 
-WindowTable::WindowTable() = default;
+Win32Windows::Win32Windows() : WindowTable(static_cast<WindowSystem&>(*this)) {}
 
-WindowTable::~WindowTable() {
-  for (auto& e : entries_) e.reset();
+Win32Windows::~Win32Windows() {
+  for (auto& w : windows_) w.reset();
   gone_.clear();
 }
 
-AppWindow* WindowTable::window(WindowId id) const {
-  const auto& e = entry(id);
-  return e && e->handle() && IsWindow(e->handle()) ? e.get() : nullptr;
+AppWindow* Win32Windows::window(WindowId id) const { return windows_[static_cast<std::size_t>(id)].get(); }
+
+bool Win32Windows::current(const AppWindow& window) const { return this->window(window.id()) == &window; }
+
+bool Win32Windows::destroy_requested(const AppWindow& window) {
+  if (!current(window)) return true;
+  return WindowTable::destroy_requested(window.id());
 }
 
-bool WindowTable::alive(WindowId id) const { return window(id) != nullptr; }
+void Win32Windows::destroy_message(const AppWindow& window) {
+  if (current(window)) WindowTable::destroy_message(window.id());
+}
 
-bool WindowTable::any_alive() const { return alive(WindowId::welcome) || alive(WindowId::main); }
+bool Win32Windows::closing(const AppWindow& window) const {
+  return !current(window) || WindowTable::closing(window.id());
+}
 
-bool WindowTable::load_window(WindowId id) {
-  if (AppWindow* w = window(id)) {
-    if (!w->destroy_pending()) {
-      if (IsIconic(w->handle())) {
-        ShowWindow(w->handle(), SW_RESTORE);
-      } else {
-        SetForegroundWindow(w->handle());
-        SetActiveWindow(w->handle());
-      }
-      return true;
-    }
-    w->set_destroy_pending(false);
-    DestroyWindow(w->handle());
-  }
+void Win32Windows::window_gone(AppWindow& window) {
+  if (!current(window)) return;
+  auto& w = windows_[static_cast<std::size_t>(window.id())];
+  gone_.push_back(std::move(w));
+  WindowTable::destroy_requested(window.id());
+}
+
+bool Win32Windows::create_window(WindowId id) {
   std::unique_ptr<AppWindow> built = AppWindow::create(*this, id, design_of(id));
   if (!built) return false;
   bind_actions(*built);
-  entry(id) = std::move(built);
-  HWND handle = entry(id)->handle();
+  auto& w = windows_[static_cast<std::size_t>(id)];
+  if (w) gone_.push_back(std::move(w));
+  w = std::move(built);
+  HWND handle = w->handle();
   ShowWindow(handle, SW_SHOWNORMAL);
   SetForegroundWindow(handle);
   SetActiveWindow(handle);
   return true;
 }
 
-void WindowTable::destroy_window(WindowId id) {
-  AppWindow* w = window(id);
-  if (w == nullptr) fatal_error("指定窗口或窗口组件不存在或尚未载入", 0);
-  w->set_destroy_pending(true);
-  PostMessageW(w->handle(), AppWindow::destroy_message, 0, 0);
-}
-
-void WindowTable::destroy_message(AppWindow& w) {
-  if (!w.destroy_pending()) return;
-  w.set_destroy_pending(false);
-  DestroyWindow(w.handle());
-}
-
-void WindowTable::close_requested(AppWindow& w) {
-  if (is_waiting()) {
-    request_close(w.handle());
-    return;
-  }
-  DestroyWindow(w.handle());
-}
-
-void WindowTable::carry_out_held() {
-  for (HWND handle : take_requested_closes()) {
-    for (auto& e : entries_) {
-      if (e && e->handle() == handle && IsWindow(handle)) DestroyWindow(handle);
-    }
+void Win32Windows::bring_forward(WindowId id) {
+  HWND handle = window(id)->handle();
+  if (IsIconic(handle)) {
+    ShowWindow(handle, SW_RESTORE);
+  } else {
+    SetForegroundWindow(handle);
+    SetActiveWindow(handle);
   }
 }
 
-void WindowTable::window_gone(AppWindow& w) {
-  for (auto& e : entries_) {
-    if (e.get() == &w) gone_.push_back(std::move(e));
-  }
-  // End of a window: when it was the last one and the loop runs, the loop ends.
-  if (!any_alive() && loop_started_) PostQuitMessage(0);
+void Win32Windows::post_destroy_message(WindowId id) {
+  PostMessageW(window(id)->handle(), AppWindow::destroy_message, 0, 0);
 }
 
-bool WindowTable::take_key(const MSG& msg) {
+void Win32Windows::destroy(WindowId id) {
+  auto& w = windows_[static_cast<std::size_t>(id)];
+  if (!w) return;  // its native window has already ended
+  HWND handle = w->handle();
+  gone_.push_back(std::move(w));
+  if (handle && IsWindow(handle)) DestroyWindow(handle);
+}
+
+bool Win32Windows::take_key(const MSG& msg) {
   if (msg.message != WM_KEYDOWN || (msg.wParam != VK_ESCAPE && msg.wParam != VK_RETURN)) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-  AppWindow* owner = nullptr;
-  for (auto& e : entries_) {
-    if (e && e->handle() == root) owner = e.get();
+  bool ours = false;
+  for (const auto& w : windows_) {
+    if (w && w->handle() == root) ours = true;
   }
-  if (owner == nullptr) return false;  // an open list's popup, for one, keeps its keys
+  if (!ours) return false;  // an open list's popup, for one, keeps its keys
   if (msg.wParam == VK_RETURN) {
     // Enter does nothing: no default button, and no character for the name box.
     DispatchMessageW(&msg);
@@ -113,9 +101,7 @@ bool WindowTable::take_key(const MSG& msg) {
   return true;
 }
 
-void WindowTable::message_loop() {
-  loop_started_ = true;
-  if (!any_alive()) return;
+void Win32Windows::run_loop() {
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (!take_key(msg)) {
@@ -129,9 +115,10 @@ void WindowTable::message_loop() {
   }
 }
 
-void WindowTable::enter_main_window() {
-  load_window(WindowId::main);
-  destroy_window(WindowId::welcome);
-}
+void Win32Windows::quit_loop() { PostQuitMessage(0); }
+
+bool Win32Windows::action_waiting() const { return is_waiting(); }
+
+void Win32Windows::cancel_action() { cancel_waiting(); }
 
 }  // namespace miaohui::win32

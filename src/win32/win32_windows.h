@@ -6,58 +6,54 @@
 #include <memory>
 #include <vector>
 
-#include "app/designs.h"
+#include "app/window_table.h"
 
 namespace miaohui::win32 {
 
 class AppWindow;
 
-// The program's windows: one entry a design, holding its live window or none. The process
-// runs while a window is alive; the destruction of the last one, once the loop has started,
-// posts the quit message.
-class WindowTable {
+// The Win32 side of the window table: the rules are the table's (app/window_table.h); this
+// class keeps the live AppWindow of each design, carries out the table's window-system calls
+// and runs the message loop.
+class Win32Windows final : private WindowSystem, public WindowTable {
  public:
-  WindowTable();
-  ~WindowTable();
-  WindowTable(const WindowTable&) = delete;
-  WindowTable& operator=(const WindowTable&) = delete;
+  Win32Windows();
+  ~Win32Windows() override;
+  Win32Windows(const Win32Windows&) = delete;
+  Win32Windows& operator=(const Win32Windows&) = delete;
 
-  // Brings a live window forward, or creates, shows and activates the design's window. True
-  // when the window is alive on return.
-  bool load_window(WindowId id);
-  // Marks the window and posts it the private message that destroys it once the running
-  // handler has returned. A window that is not loaded is a fatal error.
-  void destroy_window(WindowId id);
-  // Takes and dispatches messages until the quit message; returns at once when no window
-  // is alive.
-  void message_loop();
-  // The welcome window's enter action: the main window first, then the welcome window goes.
-  void enter_main_window();
-
+  // The live window of the design, or nullptr.
   AppWindow* window(WindowId id) const;
-  bool alive(WindowId id) const;
-  bool any_alive() const;
-  bool loop_started() const { return loop_started_; }
 
-  // From the windows: a close request (destroyed at once, or, while an action waits for a
-  // download, the download is cancelled and the window goes when the action returns), the
-  // private message, and the end of a native window (the end-of-window rule).
-  void close_requested(AppWindow& window);
-  void destroy_message(AppWindow& window);
+  // From the window itself; a window that the table no longer holds is already going, and
+  // its requests and messages do nothing.
+  bool destroy_requested(const AppWindow& window);
+  void destroy_message(const AppWindow& window);
+  bool closing(const AppWindow& window) const;
+  // The native window has ended: its object is freed once its own handler has returned. A
+  // window ended by anything but the table counts as destroyed.
   void window_gone(AppWindow& window);
-  // Carries out the closes requested while an action waited; called when an action returns.
-  void carry_out_held();
+  using WindowTable::closing;
+  using WindowTable::destroy_message;
+  using WindowTable::destroy_requested;
 
  private:
-  std::unique_ptr<AppWindow>& entry(WindowId id) { return entries_[static_cast<std::size_t>(id)]; }
-  const std::unique_ptr<AppWindow>& entry(WindowId id) const { return entries_[static_cast<std::size_t>(id)]; }
+  bool current(const AppWindow& window) const;
   // Handles Esc and Enter for the program's windows; true when the message was used up.
   bool take_key(const MSG& msg);
 
-  std::array<std::unique_ptr<AppWindow>, 2> entries_;
-  // Windows whose native window is gone, freed once their own handler has returned.
+  bool create_window(WindowId id) override;
+  void bring_forward(WindowId id) override;
+  void post_destroy_message(WindowId id) override;
+  void destroy(WindowId id) override;
+  void run_loop() override;
+  void quit_loop() override;
+  bool action_waiting() const override;
+  void cancel_action() override;
+
+  std::array<std::unique_ptr<AppWindow>, 2> windows_;
+  // Windows taken from the table, freed once the handler that ended them has returned.
   std::vector<std::unique_ptr<AppWindow>> gone_;
-  bool loop_started_ = false;
 };
 
 }  // namespace miaohui::win32

@@ -66,15 +66,13 @@ const std::vector<KindCase> kind_cases = {
 class Actions : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("http_proxy", service.proxy_url().c_str(), 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
+    test::proxy_downloads_through(service.proxy_url());
     ASSERT_TRUE(table.load_window(WindowId::main));
     window = table.window(WindowId::main);
     box = window->control<PictureBox>("图片框1");
     ASSERT_NE(box, nullptr);
   }
-  void TearDown() override { unsetenv("http_proxy"); }
+  void TearDown() override { test::stop_proxying_downloads(); }
 
   // Clicks a button and returns when its action has returned.
   void click(const char* button) {
@@ -219,9 +217,7 @@ TEST_F(Actions, ClicksDuringADownloadRunAfterItInOrder) {
 // request and after it send nothing.
 TEST(CloseDuringDownload, EndsTheLoopAtOnceAndDropsHeldClicks) {
   LoopbackService service;
-  setenv("http_proxy", service.proxy_url().c_str(), 1);
-  unsetenv("no_proxy");
-  unsetenv("NO_PROXY");
+  test::proxy_downloads_through(service.proxy_url());
   service.answer(png_of(Qt::magenta));
   service.delay(std::chrono::seconds(30));
 
@@ -263,7 +259,7 @@ TEST(CloseDuringDownload, EndsTheLoopAtOnceAndDropsHeldClicks) {
     settle();
     EXPECT_EQ(service.targets().size(), requests_before + 1) << "a held click sent a request";
   }
-  unsetenv("http_proxy");
+  test::stop_proxying_downloads();
 }
 
 }  // namespace

@@ -35,13 +35,11 @@ class Saving : public testing::Test {
     ASSERT_TRUE(home.isValid());
     setenv("HOME", home.path().toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8().constData(), 1);
-    setenv("http_proxy", service.proxy_url().c_str(), 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
+    test::proxy_downloads_through(service.proxy_url());
     ASSERT_TRUE(table.load_window(WindowId::main));
     window = table.window(WindowId::main);
   }
-  void TearDown() override { unsetenv("http_proxy"); }
+  void TearDown() override { test::stop_proxying_downloads(); }
 
   // Names the desktop in user-dirs.dirs, as a desktop session writes it.
   void name_desktop(const char* relative) {

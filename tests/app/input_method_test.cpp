@@ -86,15 +86,13 @@ const std::vector<CompositionCase> composition_cases = {
 class Composition : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("http_proxy", service.proxy_url().c_str(), 1);
-    unsetenv("no_proxy");
-    unsetenv("NO_PROXY");
+    test::proxy_downloads_through(service.proxy_url());
     ASSERT_TRUE(table.load_window(WindowId::main));
     window = table.window(WindowId::main);
     name = window->control<QLineEdit>("姓名");
     ASSERT_NE(name, nullptr);
   }
-  void TearDown() override { unsetenv("http_proxy"); }
+  void TearDown() override { test::stop_proxying_downloads(); }
 
   test::LoopbackService service;
   QtWindows table;

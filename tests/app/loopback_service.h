@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/loopback_server.h"
 
 namespace miaohui::test {
 
@@ -15,12 +16,9 @@ namespace miaohui::test {
 class LoopbackService {
  public:
   LoopbackService();
-  ~LoopbackService();
-  LoopbackService(const LoopbackService&) = delete;
-  LoopbackService& operator=(const LoopbackService&) = delete;
 
-  int port() const { return port_; }
-  std::string proxy_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return server_.port(); }
+  std::string proxy_url() const { return server_.origin(); }
 
   void answer(std::vector<std::uint8_t> body);        // 200 with this body
   void answer_nothing();                               // close the connection unanswered
@@ -30,17 +28,13 @@ class LoopbackService {
   std::vector<std::string> requests() const; // whole request heads, in order
 
  private:
-  void serve();
-  void handle(int connection);
+  Reply reply(const std::string& request);
 
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
   mutable std::mutex mutex_;
   bool answer_body_ = true;
   std::vector<std::uint8_t> body_;
   std::chrono::milliseconds delay_{0};
-  std::vector<std::string> heads_;
+  TestServer server_;  // last: it stops before the answer above goes
 };
 
 }  // namespace miaohui::test

@@ -1,10 +1,6 @@
 #include "e2e/forwarding_proxy.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <chrono>
 
 #include "tools/service_process.h"
 
@@ -27,64 +23,22 @@ std::string origin_form(const std::string& url) {
   return slash == std::string::npos ? "/" : url.substr(slash);
 }
 
-bool send_all(int connection, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+// The program sends its request at once; the long pause only guards against a loaded machine.
+constexpr std::chrono::seconds request_idle_limit{10};
 
 }  // namespace
 
-ForwardingProxy::ForwardingProxy(int service_port) : service_port_(service_port) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 16) != 0) {
-    return;
-  }
-  socklen_t length = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { serve(); });
-}
-
-ForwardingProxy::~ForwardingProxy() {
-  if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
-  if (thread_.joinable()) thread_.join();
-  if (listener_ >= 0) close(listener_);
-}
+ForwardingProxy::ForwardingProxy(int service_port)
+    : service_port_(service_port), listener_([this](Connection& connection) { handle(connection); }) {}
 
 std::vector<Exchange> ForwardingProxy::exchanges() const {
   std::lock_guard lock(mutex_);
   return exchanges_;
 }
 
-void ForwardingProxy::serve() {
-  for (;;) {
-    const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) return;  // shut down
-    handle(connection);
-    close(connection);
-  }
-}
-
-void ForwardingProxy::handle(int connection) {
-  std::string head;
-  char chunk[4096];
-  while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-    pollfd ready{connection, POLLIN, 0};
-    if (poll(&ready, 1, 10000) <= 0) return;
-    const ssize_t n = recv(connection, chunk, sizeof chunk, 0);
-    if (n <= 0) return;
-    head.append(chunk, static_cast<std::size_t>(n));
-  }
+void ForwardingProxy::handle(Connection& connection) {
+  std::string head = connection.read_request(request_idle_limit);
+  if (head.find("\r\n\r\n") == std::string::npos) return;
   head.resize(head.find("\r\n\r\n") + 2);
 
   Exchange exchange;
@@ -103,10 +57,11 @@ void ForwardingProxy::handle(int connection) {
   }
 
   const HttpAnswer answer = http_get(service_port_, exchange.host, origin_form(exchange.target));
-  std::string reply = "HTTP/1.0 " + std::to_string(answer.status == 0 ? 502 : answer.status) +
-                      " Forwarded\r\nContent-Type: " + answer.content_type +
-                      "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n" + answer.body;
-  const bool sent = send_all(connection, reply);
+  const std::string reply =
+      response("HTTP/1.0 " + std::to_string(answer.status == 0 ? 502 : answer.status) + " Forwarded",
+               {"Content-Type: " + answer.content_type, "Content-Length: " + std::to_string(answer.body.size())},
+               answer.body);
+  const bool sent = connection.send(reply);
   std::lock_guard lock(mutex_);
   exchanges_[index].answered = sent;
   exchanges_[index].status = answer.status;

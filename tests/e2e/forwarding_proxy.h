@@ -3,8 +3,9 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/loopback_server.h"
 
 namespace miaohui::test {
 
@@ -25,26 +26,20 @@ struct Exchange {
 class ForwardingProxy {
  public:
   explicit ForwardingProxy(int service_port);
-  ~ForwardingProxy();
-  ForwardingProxy(const ForwardingProxy&) = delete;
-  ForwardingProxy& operator=(const ForwardingProxy&) = delete;
 
-  bool listening() const { return port_ > 0; }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  bool listening() const { return listener_.port() > 0; }
+  std::string url() const { return listener_.origin(); }
   void forward_to(int service_port) { service_port_ = service_port; }
 
   std::vector<Exchange> exchanges() const;
 
  private:
-  void serve();
-  void handle(int connection);
+  void handle(Connection& connection);
 
-  int listener_ = -1;
-  int port_ = 0;
   std::atomic<int> service_port_;
   mutable std::mutex mutex_;
   std::vector<Exchange> exchanges_;
-  std::thread thread_;
+  LoopbackListener listener_;  // last: it stops before the members above go
 };
 
 }  // namespace miaohui::test

@@ -1,5 +1,6 @@
 // The body handed back: whole, cut by a drop or a stall, refused past the bound, or empty
-// when the exchange fails before it.
+// when the exchange fails before it. Where WinINet reads a reply otherwise than libcurl, the
+// case says so.
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@ struct BodyCase {
   std::string name;
   Reply reply;
   std::string expected;
+  Only only = Only::both;
 };
 
 void expect_bodies(const std::vector<BodyCase>& cases, const DownloadLimits& limits = {}) {
   for (const BodyCase& c : cases) {
+    if (!runs_here(c.only)) continue;
     TestServer server([&](const std::string&) { return c.reply; });
     const Bytes body = http_download(server.url("/picture"), limits);
     EXPECT_EQ(body.size(), c.expected.size()) << c.name;
@@ -55,7 +58,10 @@ TEST_F(BodyTest, BodiesOfAnyStatusAreReturnedWhole) {
       {"chunked", {response("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked", "Connection: close"},
                             chunked({small.substr(0, 17), small.substr(17, 4000), small.substr(4017)}, true))},
        small},
-      {"gzip not asked for, so not unpacked", {response_with_length("HTTP/1.0 200 OK", "\x1f\x8b raw")}, "\x1f\x8b raw"},
+      {"gzip not asked for, so not unpacked", {response_with_length("HTTP/1.0 200 OK", "\x1f\x8b raw")}, "\x1f\x8b raw",
+       Only::libcurl},
+      // WinINet reads such a length as no length and takes the body to the close.
+      {"length not a number", {response("HTTP/1.0 200 OK", {"Content-Length: abc"}, "body")}, "body", Only::wininet},
   });
 }
 
@@ -72,9 +78,9 @@ TEST_F(BodyTest, DropWithinTheBodyKeepsTheBytesSoFar) {
       {"reset short of the length", {head + body, head.size() + 4000, Reply::End::reset}, body.substr(0, 4000)},
       {"reset with no length", {bare_head + body, bare_head.size() + 4000, Reply::End::reset}, body.substr(0, 4000)},
       {"closed within a chunk", {chunked_head + chunks, chunked_head.size() + into_second_chunk, close_end},
-       body.substr(0, 4094)},
+       body.substr(0, 4094), Only::libcurl},
       {"bad chunk size", {chunked_head + chunked({body.substr(0, 4000)}, false) + "zz\r\n", std::string::npos, close_end},
-       body.substr(0, 4000)},
+       body.substr(0, 4000), Only::libcurl},
   });
 }
 
@@ -84,11 +90,11 @@ TEST_F(BodyTest, FailureBeforeTheBodyGivesEmptyBytes) {
       {"closed without an answer", {"", 0, Reply::End::close}, ""},
       {"reset without an answer", {"", 0, Reply::End::reset}, ""},
       {"closed within the headers", {whole, 20, Reply::End::close}, ""},
-      {"reset within the headers", {whole, 20, Reply::End::reset}, ""},
-      {"not HTTP at all", {"SSH-2.0-OpenSSH\r\n\r\n"}, ""},
+      {"reset within the headers", {whole, 20, Reply::End::reset}, "", Only::libcurl},
+      {"not HTTP at all", {"SSH-2.0-OpenSSH\r\n\r\n"}, "", Only::libcurl},
       // libcurl refuses a reply whose Content-Length is not a length at all.
-      {"length not a number", {response("HTTP/1.0 200 OK", {"Content-Length: abc"}, "body")}, ""},
-      {"negative length", {response("HTTP/1.0 200 OK", {"Content-Length: -5"}, "body")}, ""},
+      {"length not a number", {response("HTTP/1.0 200 OK", {"Content-Length: abc"}, "body")}, "", Only::libcurl},
+      {"negative length", {response("HTTP/1.0 200 OK", {"Content-Length: -5"}, "body")}, "", Only::libcurl},
   });
   EXPECT_TRUE(http_download("http://127.0.0.1:" + std::to_string(closed_port()) + "/").empty());
   EXPECT_TRUE(http_download("http://no-such-host.invalid/").empty());
@@ -100,20 +106,25 @@ TEST_F(BodyTest, BodiesOverTheBoundGiveEmptyBytes) {
   const std::string fits = pattern(1000);
   const std::string over = pattern(1001);
   const std::string far_over = pattern(100000);
+  const std::string short_length = response("HTTP/1.0 200 OK", {"Content-Length: 10"}, far_over);
   expect_bodies(
       {
           {"announced at the bound", {response_with_length("HTTP/1.0 200 OK", fits)}, fits},
           {"unannounced at the bound", {response("HTTP/1.0 200 OK", {}, fits)}, fits},
           {"announced one over", {response_with_length("HTTP/1.0 200 OK", over)}, ""},
           {"unannounced one over", {response("HTTP/1.0 200 OK", {}, over)}, ""},
-          {"announced short, sent long", {response("HTTP/1.0 200 OK", {"Content-Length: 10"}, far_over)},
-           far_over.substr(0, 10)},
+          {"announced short, sent long", {short_length}, far_over.substr(0, 10), Only::libcurl},
+          // Wine's WinINet reads an HTTP/1.0 body to the close whatever its Content-Length says,
+          // so the bytes past the length count against the bound too.
+          {"announced short, sent long", {short_length}, "", Only::wininet},
           {"chunked far over", {response("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked"}, chunked({far_over}, true))},
            ""},
       },
       limits);
 }
 
+// libcurl cuts off a body slower than the floor for stall_time; WinINet's receive time-out
+// (stall_time, 60 s in the program, 1 s here) ends a body that stops coming.
 TEST_F(BodyTest, StalledDownloadIsCutOff) {
   DownloadLimits limits;
   // libcurl averages the speed over the last few seconds, so 100 bytes and then silence

@@ -7,7 +7,7 @@
 
 #include "common/bytes.h"
 #include "net/http_download.h"
-#include "net/test_server.h"
+#include "support/loopback_server.h"
 
 namespace miaohui::test {
 
@@ -24,6 +24,17 @@ class DownloadTest : public ::testing::Test {
 #endif
   }
 };
+
+// The two downloads read some replies differently; a test case that holds for one of them only
+// names it, and runs only in the build that has it.
+enum class Only { both, libcurl, wininet };
+inline bool runs_here(Only only) {
+#ifdef _WIN32
+  return only != Only::libcurl;
+#else
+  return only != Only::wininet;
+#endif
+}
 
 inline std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -1,4 +1,5 @@
-// What goes on the wire, which URLs never reach it, and the process-wide client.
+// What goes on the wire, which URLs never reach it, and the process-wide client. Under Wine the
+// request is Wine's WinINet's own; these cases pin what it sends.
 #include <string>
 #include <vector>
 
@@ -21,16 +22,20 @@ TEST_F(RequestTest, SendsTheTargetAsWrittenWithOnlyAgentAndAccept) {
   struct Case {
     std::string url_tail;  // after http://127.0.0.1:<port>
     std::string target;    // what the request line must carry
+    Only only = Only::both;
   };
   const std::vector<Case> cases = {
       {"/make.php?kind=3&name=%E5%A6%99%e7%bb%98#section", "/make.php?kind=3&name=%E5%A6%99%e7%bb%98"},
-      {"/a/./b/../c?x=%2e%2E&y=%20", "/a/./b/../c?x=%2e%2E&y=%20"},
+      {"/a/./b/../c?x=%2e%2E&y=%20", "/a/./b/../c?x=%2e%2E&y=%20", Only::libcurl},
+      // WinINet normalises the URL first (InternetCanonicalizeUrlA): dot segments fold, escapes stay.
+      {"/a/./b/../c?x=%2e%2E&y=%20", "/a/c?x=%2e%2E&y=%20", Only::wininet},
       {"/path?q=1#frag#more", "/path?q=1"},
       {"/path#?not-a-query", "/path"},
       {"/%23hash?name=%23", "/%23hash?name=%23"},
       {"?q=1", "/?q=1"},
   };
   for (const Case& c : cases) {
+    if (!runs_here(c.only)) continue;
     TestServer server(answer_ok);
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     EXPECT_EQ(text_of(http_download("http://" + host + c.url_tail)), "ok") << c.url_tail;
@@ -51,7 +56,7 @@ TEST_F(RequestTest, UrlLimitsAreCheckedBeforeAnyConnection) {
   TestServer server(answer_ok);
   const std::string port = std::to_string(server.port());
   const std::string base = "http://127.0.0.1:" + port;
-  // A host of exactly n characters that libcurl resolves to the loopback address itself.
+  // A host of exactly n characters; names under .localhost resolve to the loopback address.
   auto local_host = [](std::size_t n) {
     const std::string suffix = ".localhost";
     std::string host;
@@ -62,6 +67,7 @@ TEST_F(RequestTest, UrlLimitsAreCheckedBeforeAnyConnection) {
     std::string name;
     std::string url;
     bool reaches_server;
+    Only only = Only::both;
   };
   const std::vector<Case> cases = {
       {"path of 2047", base + "/" + std::string(2046, 'p'), true},
@@ -70,20 +76,21 @@ TEST_F(RequestTest, UrlLimitsAreCheckedBeforeAnyConnection) {
       {"path with query of 2048", base + "/q?" + std::string(2045, 'v'), false},
       {"path of 3000", base + "/" + std::string(2999, 'p'), false},
       {"fragment counted before the cut", base + "/" + std::string(2040, 'p') + "#" + std::string(10, 'f'), false},
-      {"host of 255", "http://" + local_host(255) + ":" + port + "/", true},
-      {"host of 256", "http://" + local_host(256) + ":" + port + "/", false},
+      {"host of 255", "http://" + local_host(255) + ":" + port + "/", true, Only::libcurl},
+      {"host of 256", "http://" + local_host(256) + ":" + port + "/", false, Only::libcurl},
       {"host of 300", "http://" + local_host(300) + ":" + port + "/", false},
       {"user name of 128", "http://" + std::string(128, 'u') + "@127.0.0.1:" + port + "/", false},
       {"password of 128", "http://u:" + std::string(128, 'w') + "@127.0.0.1:" + port + "/", false},
       {"other scheme", "ftp://127.0.0.1:" + port + "/x", false},
       {"no scheme", "127.0.0.1:" + port + "/x", false},
-      {"space in the path", base + "/a b", false},
+      {"space in the path", base + "/a b", false, Only::libcurl},
       {"zero byte inside", base + std::string("/a\0b", 4), false},
       {"no host", "http:///x", false},
-      {"port out of range", "http://127.0.0.1:65536/x", false},
+      {"port out of range", "http://127.0.0.1:65536/x", false, Only::libcurl},
   };
   std::size_t expected_connections = 0;
   for (const Case& c : cases) {
+    if (!runs_here(c.only)) continue;
     const Bytes body = http_download(c.url);
     if (c.reaches_server) ++expected_connections;
     EXPECT_EQ(text_of(body), c.reaches_server ? "ok" : "") << c.name;

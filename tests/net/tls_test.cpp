@@ -5,16 +5,13 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "net/download_fixture.h"
 
@@ -61,18 +58,11 @@ class TlsServer {
     cert_ = self_signed_certificate(key_.get());
     SSL_CTX_use_certificate(context_.get(), cert_.get());
     SSL_CTX_use_PrivateKey(context_.get(), key_.get());
-    listener_ = listen_on_loopback(port_);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~TlsServer() {
-    stopping_ = true;
-    thread_.join();
-    ::close(listener_);
   }
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;
 
-  std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/secret"; }
+  std::string url() const { return "https://127.0.0.1:" + std::to_string(listener_.port()) + "/secret"; }
   std::string certificate_pem() const {
     BioHandle bio(BIO_new(BIO_s_mem()));
     PEM_write_bio_X509(bio.get(), cert_.get());
@@ -84,43 +74,34 @@ class TlsServer {
   int requests() const { return requests_; }
 
  private:
-  void serve() {
-    while (!stopping_) {
-      pollfd entry{listener_, POLLIN, 0};
-      if (::poll(&entry, 1, 50) <= 0) continue;
-      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      timeval limit{5, 0};  // a broken client must not hold the server
-      ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-      SessionHandle session(SSL_new(context_.get()));
-      SSL_set_fd(session.get(), client);
-      if (SSL_accept(session.get()) == 1) {
-        ++handshakes_;
-        std::string request;
-        char chunk[1024];
-        int got = 0;
-        while (request.find("\r\n\r\n") == std::string::npos && (got = SSL_read(session.get(), chunk, sizeof chunk)) > 0) {
-          request.append(chunk, static_cast<std::size_t>(got));
-        }
-        if (!request.empty()) ++requests_;
-        const std::string reply = response_with_length("HTTP/1.0 200 OK", "secret");
-        SSL_write(session.get(), reply.data(), static_cast<int>(reply.size()));
-        SSL_shutdown(session.get());
+  void serve(Connection& connection) {
+    const int client = static_cast<int>(connection.socket());
+    timeval limit{5, 0};  // a broken client must not hold the server
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    SessionHandle session(SSL_new(context_.get()));
+    SSL_set_fd(session.get(), client);
+    if (SSL_accept(session.get()) == 1) {
+      ++handshakes_;
+      std::string request;
+      char chunk[1024];
+      int got = 0;
+      while (request.find("\r\n\r\n") == std::string::npos && (got = SSL_read(session.get(), chunk, sizeof chunk)) > 0) {
+        request.append(chunk, static_cast<std::size_t>(got));
       }
-      ERR_clear_error();
-      ::close(client);
+      if (!request.empty()) ++requests_;
+      const std::string reply = response_with_length("HTTP/1.0 200 OK", "secret");
+      SSL_write(session.get(), reply.data(), static_cast<int>(reply.size()));
+      SSL_shutdown(session.get());
     }
+    ERR_clear_error();
   }
 
   KeyHandle key_;
   ContextHandle context_;
   CertHandle cert_;
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
   std::atomic<int> handshakes_{0};
   std::atomic<int> requests_{0};
-  std::thread thread_;
+  LoopbackListener listener_{[this](Connection& connection) { serve(connection); }};  // last: stops first
 };
 
 using TlsTest = DownloadTest;

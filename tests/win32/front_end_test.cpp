@@ -14,7 +14,7 @@
 #include "win32/app_window.h"
 #include "win32/text.h"
 #include "win32/waiting.h"
-#include "win32/window_table.h"
+#include "win32/win32_windows.h"
 
 namespace miaohui::win32 {
 namespace {
@@ -58,7 +58,7 @@ class FrontEnd : public testing::Test {
 
   HWND window(WindowId id) const { return table_.window(id)->handle(); }
 
-  WindowTable table_;
+  Win32Windows table_;
 };
 
 TEST_F(FrontEnd, EveryControlIsBuiltAsItsDesignSays) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 
 #include "app/designs.h"
+#include "common/bytes.h"
 
 namespace miaohui {
 
@@ -24,5 +26,12 @@ struct ActionRow {
 
 // The click actions by window and control name; each front end binds them to its buttons.
 std::span<const ActionRow> action_rows();
+
+class WindowTable;
+
+// Carries out one action: a link opens in the browser, the main window is entered through the
+// window table, the save writes what shown_picture gives (the picture box's bytes; asked for
+// only by the save).
+void run_action(Action action, WindowTable& table, const std::function<const Bytes&()>& shown_picture);
 
 }  // namespace miaohui
