@@ -1,11 +1,18 @@
 // picture-dump FILE [OUT.pam] [--frames DIR]
+// picture-dump --digests LIST
 //
 // Decodes FILE as the picture box does (animate on) and prints one line: the format name, the
 // size as WIDTHxHEIGHT and, for an animated GIF, frames=N. OUT.pam receives the still picture
 // (for an animated GIF its first composed frame); --frames DIR receives every composed frame of
 // one pass as DIR/frame-NNN.pam, each with a line that gives its delay.
 // Exit status: 0 decoded, 1 unknown or undecodable, 2 usage or file error.
+//
+// --digests decodes every file named in LIST (one path a line) and prints a line for each: the
+// path, a tab, then what the single-file form prints followed by a digest of every composed
+// frame of one pass and its delay, so that two builds (Linux and Windows) can be compared in
+// one run each. Exit status 0 when LIST was read, else 2.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +40,7 @@ struct Options {
 };
 
 int usage() {
-  std::cerr << "usage: picture-dump FILE [OUT.pam] [--frames DIR]\n";
+  std::cerr << "usage: picture-dump FILE [OUT.pam] [--frames DIR] | picture-dump --digests LIST\n";
   return exit_usage;
 }
 
@@ -85,9 +92,80 @@ std::string frame_name(int index) {
   return name;
 }
 
+// FNV-1a, 64 bits: enough to tell two decodings apart.
+class Digest {
+ public:
+  void add(const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001B3ull;
+  }
+  void add_number(std::int64_t number) {
+    for (int i = 0; i < 8; ++i) {
+      const auto byte = static_cast<std::uint8_t>(static_cast<std::uint64_t>(number) >> (8 * i));
+      add(&byte, 1);
+    }
+  }
+  void add_image(const Image& image) {
+    add_number(image.width);
+    add_number(image.height);
+    add(image.rgba.data(), image.rgba.size());
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xCBF29CE484222325ull;
+};
+
+// One line of --digests for the file at path.
+std::string digest_line(const fs::path& path) {
+  const auto bytes = read_all(path);
+  if (!bytes) return "unreadable";
+  miaohui::DecodedPicture picture = miaohui::decode_picture(*bytes, true);
+  const std::string name(miaohui::format_name(picture.format));
+  if (picture.format == miaohui::PictureFormat::unknown) return "unknown";
+  if (picture.empty()) return name + " undecodable";
+  Digest digest;
+  std::string line = name + ' ';
+  if (miaohui::GifPlayback* playback = picture.playback.get()) {
+    line += std::to_string(playback->width()) + 'x' + std::to_string(playback->height()) +
+            " frames=" + std::to_string(playback->frame_count());
+    for (int i = 0; i < playback->frame_count(); ++i) {
+      digest.add_number(playback->step());
+      digest.add_image(playback->composed());
+    }
+  } else {
+    line += std::to_string(picture.still.width) + 'x' + std::to_string(picture.still.height);
+    digest.add_image(picture.still);
+  }
+  char hex[20];
+  std::snprintf(hex, sizeof hex, " %016llx", static_cast<unsigned long long>(digest.value()));
+  return line + hex;
+}
+
+int digests(const fs::path& list_path) {
+  std::ifstream list(list_path);
+  if (!list) {
+    std::cerr << "picture-dump: cannot read " << list_path << "\n";
+    return exit_usage;
+  }
+  std::string path;
+  while (std::getline(list, path)) {
+    if (!path.empty() && path.back() == '\r') path.pop_back();
+    if (path.empty()) continue;
+    std::string line;
+    try {
+      line = digest_line(fs::u8path(path));
+    } catch (const std::bad_alloc&) {
+      line = "out of memory";
+    }
+    std::cout << path << '\t' << line << '\n';
+  }
+  return exit_decoded;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--digests") return digests(argv[2]);
   const std::optional<Options> options = parse(argc, argv);
   if (!options) return usage();
   const auto bytes = read_all(options->input);
