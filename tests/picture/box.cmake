@@ -5,4 +5,4 @@ miaohui_add_test(picture_box_tests LABEL picture QT
     ${CMAKE_CURRENT_LIST_DIR}/box_paint_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/box_playback_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/box_waiting_test.cpp
-  LIBS miaohui_picture)
+  LIBS miaohui_picture miaohui_picture_writer)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/bytes.h"
+#include "support/picture_writer/bitmap.h"
 
 namespace miaohui::test {
 
@@ -38,7 +39,7 @@ struct GifFrame {
   int transparent = -1;               // transparent index, -1 for none
 };
 // A GIF89a with a 256-colour global table (entries past palette are black), one
-// graphic-control block per frame.
+// graphic-control block per frame, each frame over the whole screen.
 Bytes make_gif(int width, int height, const std::vector<QRgb>& palette,
                const std::vector<GifFrame>& frames);
 // A GIF whose frame k fills the screen with palette entry k.
@@ -48,8 +49,7 @@ Bytes make_solid_gif(int width, int height, const std::vector<QRgb>& colours, in
 // where transparent(x, y) holds are masked out.
 Bytes make_icon(int type, QRgb colour, const std::function<bool(int x, int y)>& transparent);
 
-// A 1-bit PCX, run-length encoded; bit(x, y) true for white.
-Bytes make_pcx1(int width, int height, const std::function<bool(int x, int y)>& bit);
+// A 1-bit PCX comes from the picture writers: make_pcx1.
 
 // The button face of the application palette, what the marker 0xFF000000 paints.
 QRgb button_face();

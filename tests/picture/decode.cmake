@@ -1,15 +1,5 @@
 # The decoder suites: detection, each format's crafted pictures, the public corpora, a
 # reference decoder compared pixel by pixel, bad input and in-process mutation.
-find_package(JPEG REQUIRED)
-find_package(PNG REQUIRED)
-find_package(ZLIB REQUIRED)
-
-# Writers for crafted test pictures (libjpeg's and libpng's encoders).
-add_library(picture_decode_test_support STATIC decode_encode.cpp)
-target_include_directories(picture_decode_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(picture_decode_test_support
-  PUBLIC miaohui_decode PRIVATE miaohui_warnings JPEG::JPEG PNG::PNG ZLIB::ZLIB)
-
 # stb_image, the reference decoder for JPEG, PNG and BMP (test and benchmark use only).
 if(NOT TARGET picture_reference_stb)
   find_path(STB_INCLUDE_DIR stb/stb_image.h REQUIRED)
@@ -29,14 +19,14 @@ miaohui_add_test(picture_decode_tests LABEL picture
     decode_corpus_test.cpp
     decode_reference_test.cpp
     decode_bad_input_test.cpp
-  LIBS picture_decode_test_support picture_reference_stb)
+  LIBS miaohui_decode miaohui_picture_writer picture_reference_stb)
 
 # picture-dump run as a program (the tools folder is added after the tests).
 # (Run through a POSIX shell; the Windows build has the tool but not this test.)
 if(NOT WIN32)
   miaohui_add_test(picture_dump_tests LABEL picture
     SOURCES picture_dump_test.cpp
-    LIBS miaohui_common)
+    LIBS miaohui_picture_writer)
   target_compile_definitions(picture_dump_tests PRIVATE PICTURE_DUMP_PATH="$<TARGET_FILE:picture-dump>")
   add_dependencies(picture_dump_tests picture-dump)
 endif()

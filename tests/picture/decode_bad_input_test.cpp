@@ -1,6 +1,7 @@
-// Bytes that must give no picture, and in-process mutation: every byte of a good file changed
-// in turn, then the file cut short at every length. Nothing may crash or read or write out of
-// bounds (the asan preset runs this suite); what decodes must be a whole, bounded picture.
+// Bytes that must give no picture, each refused for the reason its row names, and in-process
+// mutation: every byte of a good file changed in turn, then the file cut short at every
+// length. Nothing may crash or read or write out of bounds (the asan preset runs this suite);
+// what decodes must be a whole, bounded picture.
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,31 @@
 #include <string>
 
 #include "picture/decode.h"
-#include "picture/decode_craft.h"
-#include "picture/decode_encode.h"
+#include "picture/refusal.h"
+#include "support/picture_writer/bitmap.h"
+#include "support/picture_writer/encode.h"
 
 namespace miaohui {
 namespace {
 
+using detail::Refusal;
 using test::LeWriter;
 using test::make_bmp;
 using test::Rgba;
 
 using Decoder = Image (*)(std::span<const std::uint8_t>);
+using Reader = Refusal (*)(std::span<const std::uint8_t>, Image&);
+
+// A format's public decoder and its reader that says why it refused.
+struct Decoders {
+  Decoder decode;
+  Reader read;
+};
+constexpr Decoders bmp{decode_bmp, detail::read_bmp};
+constexpr Decoders jpeg{decode_jpeg, detail::read_jpeg};
+constexpr Decoders png{decode_png, detail::read_png};
+constexpr Decoders ico{decode_ico, detail::read_ico};
+constexpr Decoders pcx{decode_pcx, detail::read_pcx};
 
 // ---- small good files of each kind, the starting points below ----
 
@@ -137,8 +152,9 @@ Bytes pcx_header_only(int version, int bits, int width, int height, int bytes_pe
 
 struct BadCase {
   const char* name;
-  Decoder decode;
+  Decoders format;
   Bytes bytes;
+  Refusal reason;  // the check that must refuse the bytes
 
   friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -146,8 +162,12 @@ struct BadCase {
 class BadInput : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInput, GivesNoPicture) {
-  EXPECT_TRUE(GetParam().decode(GetParam().bytes).empty());
-  EXPECT_TRUE(decode_picture(GetParam().bytes, true).empty());
+  const BadCase& c = GetParam();
+  Image image;
+  EXPECT_EQ(c.format.read(c.bytes, image), c.reason);
+  EXPECT_TRUE(image.empty());
+  EXPECT_TRUE(c.format.decode(c.bytes).empty());
+  EXPECT_TRUE(decode_picture(c.bytes, true).empty());
 }
 
 const Bytes empty_bytes;
@@ -156,80 +176,103 @@ INSTANTIATE_TEST_SUITE_P(
     Crafted, BadInput,
     testing::Values(
         // BMP: sizes
-        BadCase{"bmp_zero_width", decode_bmp, bmp_with(0, 1)},
-        BadCase{"bmp_zero_height", decode_bmp, bmp_with(1, 0)},
-        BadCase{"bmp_negative_width", decode_bmp, bmp_with(-2, 1)},
-        BadCase{"bmp_side_over_16384", decode_bmp, bmp_with(16385, 1)},
-        BadCase{"bmp_top_down_side_over_16384", decode_bmp, bmp_with(1, -16385)},
-        BadCase{"bmp_over_2_25_pixels", decode_bmp, bmp_with(8193, 4097)},
-        BadCase{"bmp_rgba_size_over_32_bits", decode_bmp, bmp_with(65536, 16384)},
-        BadCase{"bmp_rgba_size_over_64_bits", decode_bmp, bmp_with(0x7FFFFFFF, 0x7FFFFFFF)},
-        BadCase{"bmp_height_int32_min", decode_bmp, bmp_with(1, INT32_MIN)},
+        BadCase{"bmp_zero_width", bmp, bmp_with(0, 1), Refusal::bad_size},
+        BadCase{"bmp_zero_height", bmp, bmp_with(1, 0), Refusal::bad_size},
+        BadCase{"bmp_negative_width", bmp, bmp_with(-2, 1), Refusal::bad_size},
+        BadCase{"bmp_side_over_16384", bmp, bmp_with(16385, 1), Refusal::bad_size},
+        BadCase{"bmp_top_down_side_over_16384", bmp, bmp_with(1, -16385), Refusal::bad_size},
+        BadCase{"bmp_over_2_25_pixels", bmp, bmp_with(8193, 4097), Refusal::bad_size},
+        BadCase{"bmp_rgba_size_over_32_bits", bmp, bmp_with(65536, 16384), Refusal::bad_size},
+        BadCase{"bmp_rgba_size_over_64_bits", bmp, bmp_with(0x7FFFFFFF, 0x7FFFFFFF),
+                Refusal::bad_size},
+        BadCase{"bmp_height_int32_min", bmp, bmp_with(1, INT32_MIN), Refusal::bad_size},
         // BMP: depths, compression, palette, data
-        BadCase{"bmp_16_bits", decode_bmp, bmp_with(2, 2, 16)},
-        BadCase{"bmp_2_bits", decode_bmp, bmp_with(2, 2, 2)},
-        BadCase{"bmp_0_bits", decode_bmp, bmp_with(2, 2, 0)},
-        BadCase{"bmp_rle8", decode_bmp, bmp_with(2, 2, 8, 2, 1)},
-        BadCase{"bmp_bit_fields", decode_bmp, bmp_with(2, 2, 32, 0, 3)},
-        BadCase{"bmp_palette_larger_than_file", decode_bmp, bmp_with(2, 2, 8, 1000)},
-        BadCase{"bmp_palette_count_huge", decode_bmp, bmp_with(2, 2, 8, 0xFFFFFFFF)},
-        BadCase{"bmp_rows_end_early", decode_bmp, cut(good_bmp24(), good_bmp24().size() - 1)},
-        BadCase{"bmp_pixel_offset_past_end", decode_bmp, patched(good_bmp24(), 10, {0xFF, 0xFF, 0, 0})},
-        BadCase{"bmp_header_size_66", decode_bmp, patched(good_bmp24(), 14, {66})},
-        BadCase{"bmp_header_larger_than_file", decode_bmp, cut(patched(good_bmp24(), 14, {124}), 60)},
-        BadCase{"bmp_only_signature", decode_bmp, Bytes{'B', 'M', 0, 0, 0, 0, 0, 0}},
+        BadCase{"bmp_16_bits", bmp, bmp_with(2, 2, 16), Refusal::unsupported},
+        BadCase{"bmp_2_bits", bmp, bmp_with(2, 2, 2), Refusal::unsupported},
+        BadCase{"bmp_0_bits", bmp, bmp_with(2, 2, 0), Refusal::unsupported},
+        BadCase{"bmp_rle8", bmp, bmp_with(2, 2, 8, 2, 1), Refusal::unsupported},
+        BadCase{"bmp_bit_fields", bmp, bmp_with(2, 2, 32, 0, 3), Refusal::unsupported},
+        BadCase{"bmp_palette_larger_than_file", bmp, bmp_with(2, 2, 8, 1000), Refusal::bad_palette},
+        BadCase{"bmp_palette_count_huge", bmp, bmp_with(2, 2, 8, 0xFFFFFFFF), Refusal::bad_palette},
+        BadCase{"bmp_rows_end_early", bmp, cut(good_bmp24(), good_bmp24().size() - 1),
+                Refusal::truncated},
+        BadCase{"bmp_pixel_offset_past_end", bmp, patched(good_bmp24(), 10, {0xFF, 0xFF, 0, 0}),
+                Refusal::truncated},
+        BadCase{"bmp_header_size_66", bmp, patched(good_bmp24(), 14, {66}), Refusal::bad_header},
+        BadCase{"bmp_header_larger_than_file", bmp, cut(patched(good_bmp24(), 14, {124}), 60),
+                Refusal::truncated},
+        BadCase{"bmp_only_signature", bmp, Bytes{'B', 'M', 0, 0, 0, 0, 0, 0}, Refusal::truncated},
         // JPEG
-        BadCase{"jpeg_side_over_16384", decode_jpeg, jpeg_with_size(16385, 16)},
-        BadCase{"jpeg_65535_square", decode_jpeg, jpeg_with_size(65535, 65535)},
-        BadCase{"jpeg_over_2_25_pixels", decode_jpeg, jpeg_with_size(8193, 4097)},
-        BadCase{"jpeg_zero_width", decode_jpeg, jpeg_with_size(0, 16)},
-        BadCase{"jpeg_zero_height", decode_jpeg, jpeg_with_size(24, 0)},
-        BadCase{"jpeg_only_start_marker", decode_jpeg, Bytes{0xFF, 0xD8, 0xFF, 0xD9, 0, 0, 0, 0}},
-        BadCase{"jpeg_garbage_after_start", decode_jpeg, Bytes{0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8}},
-        BadCase{"jpeg_empty", decode_jpeg, empty_bytes},
+        BadCase{"jpeg_side_over_16384", jpeg, jpeg_with_size(16385, 16), Refusal::bad_size},
+        BadCase{"jpeg_65535_square", jpeg, jpeg_with_size(65535, 65535), Refusal::bad_size},
+        BadCase{"jpeg_over_2_25_pixels", jpeg, jpeg_with_size(8193, 4097), Refusal::bad_size},
+        BadCase{"jpeg_zero_width", jpeg, jpeg_with_size(0, 16), Refusal::bad_size},
+        BadCase{"jpeg_zero_height", jpeg, jpeg_with_size(24, 0), Refusal::bad_size},
+        BadCase{"jpeg_only_start_marker", jpeg, Bytes{0xFF, 0xD8, 0xFF, 0xD9, 0, 0, 0, 0},
+                Refusal::no_image},
+        BadCase{"jpeg_garbage_after_start", jpeg, Bytes{0xFF, 0xD8, 1, 2, 3, 4, 5, 6, 7, 8},
+                Refusal::truncated},
+        BadCase{"jpeg_empty", jpeg, empty_bytes, Refusal::truncated},
         // PNG
-        BadCase{"png_side_over_16384", decode_png, test::with_png_size(good_png(), 16385, 1)},
-        BadCase{"png_over_2_25_pixels", decode_png, test::with_png_size(good_png(), 8193, 4097)},
-        BadCase{"png_zero_width", decode_png, test::with_png_size(good_png(), 0, 4)},
-        BadCase{"png_header_checksum_wrong", decode_png, patched(good_png(), 29, {0x00, 0x00})},
-        BadCase{"png_cut_in_image_data", decode_png, cut(good_png(), good_png().size() - 16)},
-        BadCase{"png_signature_only", decode_png, cut(good_png(), 8)},
+        BadCase{"png_side_over_16384", png, test::with_png_size(good_png(), 16385, 1),
+                Refusal::bad_size},
+        BadCase{"png_over_2_25_pixels", png, test::with_png_size(good_png(), 8193, 4097),
+                Refusal::bad_size},
+        BadCase{"png_zero_width", png, test::with_png_size(good_png(), 0, 4), Refusal::bad_size},
+        BadCase{"png_header_checksum_wrong", png, patched(good_png(), 29, {0x00, 0x00}),
+                Refusal::bad_data},
+        BadCase{"png_cut_in_image_data", png, cut(good_png(), good_png().size() - 16),
+                Refusal::truncated},
+        BadCase{"png_signature_only", png, cut(good_png(), 8), Refusal::truncated},
         // ICO and CUR
-        BadCase{"ico_offset_past_end", decode_ico, ico_pointing(40, 100000)},
-        BadCase{"ico_length_past_end", decode_ico, ico_pointing(100000, 22)},
-        BadCase{"ico_offset_plus_length_wraps", decode_ico, ico_pointing(0x20, 0xFFFFFFF0)},
-        BadCase{"ico_length_shorter_than_bitmap", decode_ico, ico_pointing(40 + 8 + 8, 22)},
-        BadCase{"ico_directory_cut_short", decode_ico, patched(good_ico_bitmap(), 4, {9})},
-        BadCase{"ico_mask_missing", decode_ico,
-                ico_of(test::icon_bitmap(3, 2, 24, {}, Bytes(24, 0x33), {}))},
-        BadCase{"ico_bitmap_65535_square", decode_ico,
-                ico_of(test::icon_bitmap(65535, 65535, 1, {}, Bytes(16, 0), {}))},
-        BadCase{"ico_bitmap_top_down", decode_ico,
+        BadCase{"ico_offset_past_end", ico, ico_pointing(40, 100000), Refusal::truncated},
+        BadCase{"ico_length_past_end", ico, ico_pointing(100000, 22), Refusal::truncated},
+        BadCase{"ico_offset_plus_length_wraps", ico, ico_pointing(0x20, 0xFFFFFFF0),
+                Refusal::truncated},
+        BadCase{"ico_length_shorter_than_bitmap", ico, ico_pointing(40 + 8 + 8, 22),
+                Refusal::truncated},
+        BadCase{"ico_directory_cut_short", ico, patched(good_ico_bitmap(), 4, {9}),
+                Refusal::truncated},
+        BadCase{"ico_mask_missing", ico,
+                ico_of(test::icon_bitmap(3, 2, 24, {}, Bytes(24, 0x33), {})),
+                Refusal::truncated},
+        BadCase{"ico_bitmap_65535_square", ico,
+                ico_of(test::icon_bitmap(65535, 65535, 1, {}, Bytes(16, 0), {})),
+                Refusal::bad_size},
+        BadCase{"ico_bitmap_top_down", ico,
                 ico_of(patched(test::icon_bitmap(1, 1, 24, {}, Bytes(4, 0), Bytes(4, 0)), 8,
-                               {0xFE, 0xFF, 0xFF, 0xFF}))},
-        BadCase{"ico_bitmap_rle", decode_ico,
-                ico_of(patched(test::icon_bitmap(1, 1, 8, {}, Bytes(4, 0), Bytes(4, 0)), 16, {1}))},
-        BadCase{"ico_bitmap_palette_past_entry", decode_ico,
-                ico_of(patched(test::icon_bitmap(1, 1, 8, {}, Bytes(4, 0), Bytes(4, 0)), 32, {0, 1}))},
-        BadCase{"ico_png_entry_over_bound", decode_ico, ico_of(test::with_png_size(good_png(), 20000, 4))},
-        BadCase{"ico_no_entries", decode_ico, Bytes{0, 0, 1, 0, 0, 0, 0, 0}},
-        BadCase{"ico_type_3", decode_ico, patched(good_ico_bitmap(), 2, {3})},
+                               {0xFE, 0xFF, 0xFF, 0xFF})),
+                Refusal::bad_header},
+        BadCase{"ico_bitmap_rle", ico,
+                ico_of(patched(test::icon_bitmap(1, 1, 8, {}, Bytes(4, 0), Bytes(4, 0)), 16, {1})),
+                Refusal::unsupported},
+        BadCase{"ico_bitmap_palette_past_entry", ico,
+                ico_of(patched(test::icon_bitmap(1, 1, 8, {}, Bytes(4, 0), Bytes(4, 0)), 32, {0, 1})),
+                Refusal::bad_palette},
+        BadCase{"ico_png_entry_over_bound", ico, ico_of(test::with_png_size(good_png(), 20000, 4)),
+                Refusal::bad_size},
+        BadCase{"ico_no_entries", ico, Bytes{0, 0, 1, 0, 0, 0, 0, 0}, Refusal::no_image},
+        BadCase{"ico_type_3", ico, patched(good_ico_bitmap(), 2, {3}), Refusal::bad_signature},
         // PCX
-        BadCase{"pcx_run_past_row", decode_pcx, pcx8({0xC5, 0x01, 0xC3, 0x02}, 4, 2, 4)},
-        BadCase{"pcx_run_into_next_row", decode_pcx, pcx8({0x01, 0xC4, 0x01, 0xC3, 0x02}, 4, 2, 4)},
-        BadCase{"pcx_palette_missing", decode_pcx, pcx8({0xC4, 0x01, 0xC4, 0x02}, 4, 2, 4, false)},
-        BadCase{"pcx_palette_marker_wrong", decode_pcx,
-                patched(good_pcx8(), good_pcx8().size() - 769, {0x0D})},
-        BadCase{"pcx_rows_missing", decode_pcx, pcx8({0xC4, 0x01}, 4, 2, 4)},
-        BadCase{"pcx_count_byte_at_end", decode_pcx, pcx8({0xC4, 0x01, 0xC4}, 4, 2, 4)},
-        BadCase{"pcx_bytes_per_line_below_width", decode_pcx, pcx8({0xC3, 0x01, 0xC3, 0x01}, 4, 2, 3)},
-        BadCase{"pcx_window_reversed", decode_pcx, patched(good_pcx8(), 4, {5, 0})},
-        BadCase{"pcx_side_over_16384", decode_pcx, pcx8({}, 16385, 1, 16386)},
-        BadCase{"pcx_over_2_25_pixels", decode_pcx, pcx8({}, 8193, 4097, 8194)},
-        BadCase{"pcx_three_planes", decode_pcx, pcx_header_only(5, 8, 2, 2, 2, 3)},
-        BadCase{"pcx1_bytes_per_line_short", decode_pcx, pcx_header_only(3, 1, 17, 1, 2)},
-        BadCase{"pcx1_version_5", decode_pcx, patched(good_pcx1(), 1, {5})},
-        BadCase{"pcx_header_only", decode_pcx, cut(good_pcx8(), 128)}),
+        BadCase{"pcx_run_past_row", pcx, pcx8({0xC5, 0x01, 0xC3, 0x02}, 4, 2, 4), Refusal::bad_data},
+        BadCase{"pcx_run_into_next_row", pcx, pcx8({0x01, 0xC4, 0x01, 0xC3, 0x02}, 4, 2, 4),
+                Refusal::bad_data},
+        BadCase{"pcx_palette_missing", pcx, pcx8({0xC4, 0x01, 0xC4, 0x02}, 4, 2, 4, false),
+                Refusal::bad_palette},
+        BadCase{"pcx_palette_marker_wrong", pcx,
+                patched(good_pcx8(), good_pcx8().size() - 769, {0x0D}), Refusal::bad_palette},
+        BadCase{"pcx_rows_missing", pcx, pcx8({0xC4, 0x01}, 4, 2, 4), Refusal::truncated},
+        BadCase{"pcx_count_byte_at_end", pcx, pcx8({0xC4, 0x01, 0xC4}, 4, 2, 4), Refusal::truncated},
+        BadCase{"pcx_bytes_per_line_below_width", pcx, pcx8({0xC3, 0x01, 0xC3, 0x01}, 4, 2, 3),
+                Refusal::bad_header},
+        BadCase{"pcx_window_reversed", pcx, patched(good_pcx8(), 4, {5, 0}), Refusal::bad_size},
+        BadCase{"pcx_side_over_16384", pcx, pcx8({}, 16385, 1, 16386), Refusal::bad_size},
+        BadCase{"pcx_over_2_25_pixels", pcx, pcx8({}, 8193, 4097, 8194), Refusal::bad_size},
+        BadCase{"pcx_three_planes", pcx, pcx_header_only(5, 8, 2, 2, 2, 3), Refusal::unsupported},
+        BadCase{"pcx1_bytes_per_line_short", pcx, pcx_header_only(3, 1, 17, 1, 2),
+                Refusal::bad_header},
+        BadCase{"pcx1_version_5", pcx, patched(good_pcx1(), 1, {5}), Refusal::unsupported},
+        BadCase{"pcx_header_only", pcx, cut(good_pcx8(), 128), Refusal::bad_palette}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- mutation ----

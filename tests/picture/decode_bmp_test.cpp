@@ -6,7 +6,8 @@
 #include <string>
 
 #include "picture/decode.h"
-#include "picture/decode_craft.h"
+#include "picture/pixels.h"
+#include "support/picture_writer/bitmap.h"
 
 namespace miaohui {
 namespace {

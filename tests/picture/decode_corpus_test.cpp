@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "picture/decode.h"
-#include "picture/decode_craft.h"
 #include "support/testdata.h"
 
 namespace miaohui {

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "picture/decode.h"
-#include "picture/decode_craft.h"
+#include "picture/pixels.h"
+#include "support/picture_writer/bitmap.h"
 #include "support/testdata.h"
 
 namespace miaohui {

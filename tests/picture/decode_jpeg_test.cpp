@@ -8,8 +8,10 @@
 #include <string>
 
 #include "picture/decode.h"
-#include "picture/decode_craft.h"
-#include "picture/decode_encode.h"
+#include "picture/pixels.h"
+#include "picture/refusal.h"
+#include "support/picture_writer/bitmap.h"
+#include "support/picture_writer/encode.h"
 
 namespace miaohui {
 namespace {
@@ -173,7 +175,10 @@ TEST(DecodeJpeg, RefusesProgressiveFilesWithAbsurdlyManyScans) {
   // keep the decoder busy for minutes on a large picture.
   const Bytes progressive = gradient_jpeg(true);
   EXPECT_FALSE(decode_jpeg(with_repeated_last_scan(progressive, 100)).empty());
-  EXPECT_TRUE(decode_jpeg(with_repeated_last_scan(progressive, 600)).empty());
+  const Bytes over_budget = with_repeated_last_scan(progressive, 600);
+  EXPECT_TRUE(decode_jpeg(over_budget).empty());
+  Image image;
+  EXPECT_EQ(detail::read_jpeg(over_budget, image), detail::Refusal::too_many_scans);
 }
 
 TEST(DecodeJpeg, BoundsTheBlocksThatAllScansVisit) {
@@ -185,7 +190,10 @@ TEST(DecodeJpeg, BoundsTheBlocksThatAllScansVisit) {
   options.progressive = true;
   const Bytes progressive = test::encode_jpeg(width, height, test::JpegKind::grey, flat, options);
   EXPECT_FALSE(decode_jpeg(with_repeated_last_scan(progressive, 100)).empty());
-  EXPECT_TRUE(decode_jpeg(with_repeated_last_scan(progressive, 450)).empty());
+  const Bytes over_budget = with_repeated_last_scan(progressive, 450);
+  EXPECT_TRUE(decode_jpeg(over_budget).empty());
+  Image image;
+  EXPECT_EQ(detail::read_jpeg(over_budget, image), detail::Refusal::too_many_scans);
 }
 
 }  // namespace

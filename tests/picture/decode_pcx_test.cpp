@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "picture/decode.h"
-#include "picture/decode_craft.h"
+#include "picture/pixels.h"
+#include "support/picture_writer/bitmap.h"
 
 namespace miaohui {
 namespace {

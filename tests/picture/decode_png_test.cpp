@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "picture/decode.h"
-#include "picture/decode_craft.h"
-#include "picture/decode_encode.h"
+#include "picture/pixels.h"
+#include "support/picture_writer/bitmap.h"
+#include "support/picture_writer/encode.h"
 
 namespace miaohui {
 namespace {

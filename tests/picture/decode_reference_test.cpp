@@ -21,7 +21,7 @@
 #include <string>
 
 #include "picture/decode.h"
-#include "picture/decode_encode.h"
+#include "support/picture_writer/encode.h"
 #include "support/testdata.h"
 
 namespace miaohui {

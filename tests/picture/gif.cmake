@@ -8,7 +8,7 @@ set(gif_test_sources
   gif_playback_tests.cpp
   gif_reference.cpp
   gif_still_tests.cpp)
-set(gif_test_libs miaohui_decode)
+set(gif_test_libs miaohui_decode miaohui_picture_writer)
 if(GIFLIB_INCLUDE_DIR AND GIFLIB_LIBRARY)
   list(APPEND gif_test_sources gif_giflib_tests.cpp)
   list(APPEND gif_test_libs ${GIFLIB_LIBRARY})

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "picture/decode.h"
-#include "picture/gif_writer.h"
+#include "picture/pixels.h"
+#include "support/picture_writer/gif.h"
 
 namespace miaohui::test {
 namespace {
@@ -29,9 +30,9 @@ CraftedImage at(int left, int top, int width, int height, std::uint8_t index) {
 CraftedImage damaged_image() {
   CraftedImage s = at(0, 0, 2, 1, 0);
   LzwCodeWriter codes(2);
-  codes.emit(codes.clear());
-  codes.emit(0);
-  codes.emit(7);  // the table's next code is 6
+  codes.write(codes.clear());
+  codes.write(0);
+  codes.write(7);  // the table's next code is 6
   s.data = codes.bytes();
   return s;
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "picture/decode.h"
-#include "picture/gif_writer.h"
+#include "picture/pixels.h"
+#include "picture/refusal.h"
+#include "support/picture_writer/gif.h"
 
 namespace miaohui::test {
 namespace {
@@ -103,8 +105,8 @@ std::vector<StillCase> still_cases() {
   }
   {
     LzwCodeWriter codes(2);
-    codes.emit(0);  // no clear code first, no end code last
-    codes.emit(1);
+    codes.write(0);  // no clear code first, no end code last
+    codes.write(1);
     auto bare = image_at(0, 0, 2, 1, {});
     bare.data = codes.bytes();
     add("neither clear nor end code", GifWriter(2, 1, rgbw).image(bare).finish(), 2, 1, {R, G},
@@ -186,18 +188,18 @@ TEST(GifStill, RoundTripsEveryCodeSize) {
 // nothing.
 TEST(GifStill, KeepsAFullTableWithoutAClear) {
   LzwCodeWriter codes(2);
-  codes.emit(codes.clear());
+  codes.write(codes.clear());
   std::vector<std::uint8_t> expected;
   while (codes.reader_next() < 4096) {
     const unsigned index = expected.size() % 3;
-    codes.emit(index);
+    codes.write(index);
     expected.push_back(static_cast<std::uint8_t>(index));
   }
   for (int i = 0; i < 50; ++i) {
-    codes.emit(3);
+    codes.write(3);
     expected.push_back(3);
   }
-  codes.emit(codes.end_code());
+  codes.write(codes.end_code());
   const int width = static_cast<int>(expected.size());
   auto image = image_at(0, 0, width, 1, {});
   image.data = codes.bytes();
@@ -212,14 +214,14 @@ TEST(GifStill, KeepsAFullTableWithoutAClear) {
 // fastest the output can grow (the i-th code gives i indices), and every index arrives.
 TEST(GifStill, ShortDataUnderAHugeFrameGivesAllItHolds) {
   LzwCodeWriter codes(2);
-  codes.emit(codes.clear());
-  codes.emit(1);
+  codes.write(codes.clear());
+  codes.write(1);
   std::size_t total = 1;
   for (std::size_t i = 2; i <= 40; ++i) {
-    codes.emit(codes.reader_next());
+    codes.write(codes.reader_next());
     total += i;
   }
-  codes.emit(codes.end_code());
+  codes.write(codes.end_code());
   const int width = static_cast<int>(total);
   auto image = image_at(0, 0, width, 4000, {});
   image.data = codes.bytes();
@@ -237,7 +239,7 @@ Bytes with_data(const Bytes& data, int code_size = 2, std::vector<Rgb> table = r
 
 Bytes codes(int code_size, std::initializer_list<unsigned> list) {
   LzwCodeWriter out(code_size);
-  for (const unsigned c : list) out.emit(c);
+  for (const unsigned c : list) out.write(c);
   return out.bytes();
 }
 
@@ -248,57 +250,68 @@ Bytes screen(int width, int height) {
 struct BadCase {
   std::string name;
   Bytes gif;
+  detail::Refusal reason;  // the check that must refuse the bytes
 };
 
 TEST(GifStill, RejectsBadInput) {
+  using detail::Refusal;
   const Bytes good_data = lzw_encode({0, 1, 2, 3}, 2);
   const Bytes valid = with_data(good_data);
   const std::vector<BadCase> cases = {
-      {"minimum code size 0", with_data(good_data, 0)},
-      {"minimum code size 12", with_data(good_data, 12)},
-      {"minimum code size 255", with_data(good_data, 255)},
+      {"minimum code size 0", with_data(good_data, 0), Refusal::bad_lzw_code},
+      {"minimum code size 12", with_data(good_data, 12), Refusal::bad_lzw_code},
+      {"minimum code size 255", with_data(good_data, 255), Refusal::bad_lzw_code},
       {"minimum code size 13 on an image outside the screen",
        [&] {
          auto outside = image_at(9, 9, 2, 2, {});
          outside.data = good_data;
          outside.min_code_size = 13;
          return GifWriter(2, 2, rgbw).image(outside).finish();
-       }()},
+       }(),
+       Refusal::bad_lzw_code},
       // Clear, red, then code 7 while the table's next code is 6.
-      {"code beyond the table", with_data(codes(2, {4, 0, 7}))},
-      {"string code before any string", with_data(codes(2, {4, 6}))},
-      {"index past a two-colour table", with_data(codes(2, {4, 0, 2, 5}), 2, {red, green})},
-      {"no colour table at all", with_data(good_data, 2, {})},
-      {"screen width 0", screen(0, 1)},
-      {"screen height 0", screen(1, 0)},
-      {"screen wider than 16384", screen(16385, 1)},
-      {"screen taller than 16384", screen(1, 16385)},
-      {"screen of more than 2^25 pixels", screen(8192, 4097)},
-      {"screen 65535 x 65535", screen(65535, 65535)},
+      {"code beyond the table", with_data(codes(2, {4, 0, 7})), Refusal::bad_lzw_code},
+      {"string code before any string", with_data(codes(2, {4, 6})), Refusal::bad_lzw_code},
+      {"index past a two-colour table", with_data(codes(2, {4, 0, 2, 5}), 2, {red, green}),
+       Refusal::bad_palette},
+      {"no colour table at all", with_data(good_data, 2, {}), Refusal::bad_palette},
+      {"screen width 0", screen(0, 1), Refusal::bad_size},
+      {"screen height 0", screen(1, 0), Refusal::bad_size},
+      {"screen wider than 16384", screen(16385, 1), Refusal::bad_size},
+      {"screen taller than 16384", screen(1, 16385), Refusal::bad_size},
+      {"screen of more than 2^25 pixels", screen(8192, 4097), Refusal::bad_size},
+      {"screen 65535 x 65535", screen(65535, 65535), Refusal::bad_size},
       {"visible image of more than 2^25 pixels", GifWriter(1, 1, rgbw)
                                                      .image([] {
                                                        auto s = image_at(0, 0, 65535, 65535, {});
                                                        s.data = lzw_encode({0}, 2);
                                                        return s;
                                                      }())
-                                                     .finish()},
-      {"no image", GifWriter(1, 1, rgbw).finish()},
-      {"no image and no trailer", GifWriter(1, 1, rgbw).finish(false)},
+                                                     .finish(),
+       Refusal::bad_size},
+      {"no image", GifWriter(1, 1, rgbw).finish(), Refusal::no_image},
+      {"no image and no trailer", GifWriter(1, 1, rgbw).finish(false), Refusal::truncated},
       {"stray bytes before the image",
-       GifWriter(1, 1, rgbw).raw({0x00, 0x47}).image(image_at(0, 0, 1, 1, {0})).finish()},
+       GifWriter(1, 1, rgbw).raw({0x00, 0x47}).image(image_at(0, 0, 1, 1, {0})).finish(),
+       Refusal::bad_data},
       {"not a GIF signature",
        [&] {
          Bytes b = valid;
          b[4] = '8';
          return b;
-       }()},
-      {"cut inside the header", Bytes(valid.begin(), valid.begin() + 10)},
-      {"cut inside the global table", Bytes(valid.begin(), valid.begin() + 20)},
-      {"cut inside the image descriptor", Bytes(valid.begin(), valid.begin() + 30)},
-      {"empty", {}},
+       }(),
+       Refusal::bad_signature},
+      {"cut inside the header", Bytes(valid.begin(), valid.begin() + 10), Refusal::truncated},
+      {"cut inside the global table", Bytes(valid.begin(), valid.begin() + 20), Refusal::truncated},
+      {"cut inside the image descriptor", Bytes(valid.begin(), valid.begin() + 30),
+       Refusal::truncated},
+      {"empty", {}, Refusal::truncated},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Image image;
+    EXPECT_EQ(detail::read_gif_still(c.gif, image), c.reason);
+    EXPECT_TRUE(image.empty());
     EXPECT_TRUE(decode_gif_still(c.gif).empty());
   }
   EXPECT_FALSE(decode_gif_still(valid).empty());

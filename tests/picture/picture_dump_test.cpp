@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "picture/decode_craft.h"
+#include "support/picture_writer/bitmap.h"
 #include "support/temp_folder.h"
 #include "support/testdata.h"
 

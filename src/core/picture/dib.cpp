@@ -63,9 +63,9 @@ void row_direct(const std::uint8_t* src, std::uint8_t* dst, int width) {
 
 }  // namespace
 
-std::optional<DibHeader> read_dib_header(std::span<const std::uint8_t> bytes) {
+Refusal read_dib_header(std::span<const std::uint8_t> bytes, DibHeader& h) {
   ByteReader in(bytes);
-  DibHeader h;
+  h = DibHeader{};
   h.header_size = in.u32();
   switch (h.header_size) {
     case 12:
@@ -87,10 +87,10 @@ std::optional<DibHeader> read_dib_header(std::span<const std::uint8_t> bytes) {
       }
       break;
     default:
-      return std::nullopt;
+      return in.ok() ? Refusal::bad_header : Refusal::truncated;
   }
-  if (!in.ok() || bytes.size() < h.header_size) return std::nullopt;
-  return h;
+  if (!in.ok() || bytes.size() < h.header_size) return Refusal::truncated;
+  return Refusal::none;
 }
 
 std::size_t dib_row_stride(std::int64_t width, int bits) {

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "picture/decode.h"
+#include "picture/refusal.h"
 
 namespace miaohui::detail {
 
@@ -23,9 +23,9 @@ struct DibHeader {
   std::size_t palette_entry_size = 4;  // 3 in OS/2 1.x files
 };
 
-// Reads the info header at the start of `bytes`; nothing for a header size no bitmap uses or
-// a header that does not fit.
-std::optional<DibHeader> read_dib_header(std::span<const std::uint8_t> bytes);
+// Reads the info header at the start of `bytes` into `header`: bad_header for a header size
+// no bitmap uses, truncated for a header that does not fit.
+Refusal read_dib_header(std::span<const std::uint8_t> bytes, DibHeader& header);
 
 // Bytes of one stored row: width x bits rounded up to whole 32-bit words; 0 when too large.
 std::size_t dib_row_stride(std::int64_t width, int bits);

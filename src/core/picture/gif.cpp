@@ -10,6 +10,7 @@
 #include "picture/gif_draw.h"
 #include "picture/gif_parse.h"
 #include "picture/image_util.h"
+#include "picture/refusal.h"
 
 namespace miaohui {
 
@@ -95,8 +96,8 @@ class GifFramePlayback final : public GifPlayback {
     const int disposal = control_.disposal;
     control_.disposal = 0;  // a disposal belongs to one frame; delay and transparency carry on
     const bool save = disposal == disposal_restore;
-    if (!drawer_.draw(bytes_, screen_, block.image, control_.transparent, canvas_,
-                      save ? &saved_ : nullptr)) {
+    if (drawer_.draw(bytes_, screen_, block.image, control_.transparent, canvas_,
+                     save ? &saved_ : nullptr) != detail::Refusal::none) {
       return;
     }
     previous_disposal_ = disposal;
@@ -117,12 +118,14 @@ class GifFramePlayback final : public GifPlayback {
 
 }  // namespace
 
-Image decode_gif_still(std::span<const std::uint8_t> bytes) {
-  const auto screen = detail::read_gif_screen(bytes);
-  if (!screen) return {};
+namespace detail {
+
+Refusal read_gif_still(std::span<const std::uint8_t> bytes, Image& out) {
+  GifScreen screen;
+  if (const Refusal refusal = read_gif_screen(bytes, screen); refusal != Refusal::none) return refusal;
   GifControl control;
-  for (std::size_t at = screen->first_block;;) {
-    const GifBlock block = detail::read_gif_block(bytes, at);
+  for (std::size_t at = screen.first_block;;) {
+    const GifBlock block = read_gif_block(bytes, at);
     at = block.end;
     switch (block.kind) {
       case GifBlockKind::control:
@@ -130,30 +133,37 @@ Image decode_gif_still(std::span<const std::uint8_t> bytes) {
         break;
       case GifBlockKind::other_extension:
         break;
-      case GifBlockKind::trailer:
+      case GifBlockKind::trailer:  // no frame to show
+        return block.cut ? Refusal::truncated : Refusal::no_image;
       case GifBlockKind::damaged:
-        return {};  // no frame to show
+        return block.cut ? Refusal::truncated : Refusal::bad_data;
       case GifBlockKind::image: {
-        Image canvas = detail::make_image(screen->width, screen->height);
-        if (canvas.empty()) return {};
-        detail::GifFrameDrawer drawer;
-        if (!drawer.draw(bytes, *screen, block.image, control.transparent, canvas, nullptr)) {
-          return {};
-        }
+        Image canvas = make_image(screen.width, screen.height);
+        if (canvas.empty()) return Refusal::bad_size;
+        GifFrameDrawer drawer;
+        const Refusal refusal = drawer.draw(bytes, screen, block.image, control.transparent, canvas, nullptr);
+        if (refusal != Refusal::none) return refusal;
         canvas.has_alpha = any_transparent(canvas);
-        return canvas;
+        out = std::move(canvas);
+        return Refusal::none;
       }
     }
   }
 }
 
+}  // namespace detail
+
+Image decode_gif_still(std::span<const std::uint8_t> bytes) {
+  return detail::picture_or_none(detail::read_gif_still, bytes);
+}
+
 std::unique_ptr<GifPlayback> GifPlayback::open(std::span<const std::uint8_t> bytes) {
-  const auto screen = detail::read_gif_screen(bytes);
-  if (!screen) return nullptr;
-  const int frames = detail::count_gif_images(bytes, *screen);
+  GifScreen screen;
+  if (detail::read_gif_screen(bytes, screen) != detail::Refusal::none) return nullptr;
+  const int frames = detail::count_gif_images(bytes, screen);
   if (frames < 2) return nullptr;
   auto player = std::make_unique<GifFramePlayback>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                                            *screen, frames);
+                                                   screen, frames);
   if (!player->ready()) return nullptr;
   return player;
 }

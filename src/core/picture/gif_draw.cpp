@@ -97,23 +97,25 @@ void restore_area(Image& canvas, GifRect area, const std::vector<std::uint8_t>& 
   }
 }
 
-bool GifFrameDrawer::draw(std::span<const std::uint8_t> bytes, const GifScreen& screen,
-                          const GifImage& image, int transparent, Image& canvas,
-                          std::vector<std::uint8_t>* saved) {
+Refusal GifFrameDrawer::draw(std::span<const std::uint8_t> bytes, const GifScreen& screen,
+                             const GifImage& image, int transparent, Image& canvas,
+                             std::vector<std::uint8_t>* saved) {
   const GifRect area = visible_part(image, canvas.width, canvas.height);
   if (saved) saved->clear();
-  if (image.width == 0 || image.height == 0) return true;  // needs no data at all
-  if (!lzw_code_size_ok(image.min_code_size)) return false;
+  if (image.width == 0 || image.height == 0) return Refusal::none;  // needs no data at all
+  if (!lzw_code_size_ok(image.min_code_size)) return Refusal::bad_lzw_code;
   // Nothing of it shows: its data is not decoded.
-  if (area.empty()) return true;
+  if (area.empty()) return Refusal::none;
   const std::int64_t pixel_count = std::int64_t{image.width} * image.height;
-  if (pixel_count > max_picture_pixels) return false;
+  if (pixel_count > max_picture_pixels) return Refusal::bad_size;
 
   const bool local = image.local_colours > 0;
   const int colours = local ? image.local_colours : screen.global_colours;
-  const auto decoded = lzw_.decode(bytes, image.data, image.min_code_size,
-                                   static_cast<std::size_t>(pixel_count), colours, transparent);
-  if (!decoded) return false;
+  std::size_t count = 0;
+  const Refusal refusal = lzw_.decode(bytes, image.data, image.min_code_size,
+                                      static_cast<std::size_t>(pixel_count), colours, transparent,
+                                      count);
+  if (refusal != Refusal::none) return refusal;
 
   if (saved) save_area(canvas, area, *saved);
   Palette palette;
@@ -126,14 +128,13 @@ bool GifFrameDrawer::draw(std::span<const std::uint8_t> bytes, const GifScreen& 
   static constexpr int pass_step[4] = {8, 8, 4, 2};
   const int passes = image.interlaced ? 4 : 1;
   const std::size_t stride = static_cast<std::size_t>(image.width);
-  const std::size_t count = *decoded;
   std::size_t stored = 0;
   for (int pass = 0; pass < passes; ++pass) {
     const int step = image.interlaced ? pass_step[pass] : 1;
     for (int row = image.interlaced ? pass_start[pass] : 0; row < image.height;
          row += step, ++stored) {
       const std::size_t first = stored * stride;
-      if (first >= count) return true;
+      if (first >= count) return Refusal::none;
       const int y = image.top + row;
       if (y < area.y0 || y >= area.y1) continue;
       const int reached = static_cast<int>(std::min(count - first, stride));
@@ -143,7 +144,7 @@ bool GifFrameDrawer::draw(std::span<const std::uint8_t> bytes, const GifScreen& 
                x1 - area.x0, pixel(canvas, area.x0, y), palette, transparent >= 0);
     }
   }
-  return true;
+  return Refusal::none;
 }
 
 }  // namespace miaohui::detail

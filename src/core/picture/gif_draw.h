@@ -9,6 +9,7 @@
 #include "picture/decode.h"
 #include "picture/gif_lzw.h"
 #include "picture/gif_parse.h"
+#include "picture/refusal.h"
 
 namespace miaohui::detail {
 
@@ -35,10 +36,10 @@ class GifFrameDrawer {
  public:
   // Decodes the image and draws it onto the canvas, pixels of the transparent index left
   // as they are, pixels the data does not reach left too. When `saved` is given, the
-  // visible part is copied into it first. False, with the canvas untouched, when the
+  // visible part is copied into it first. Refused, with the canvas untouched, when the
   // image data is damaged or the image is larger than the picture size bound.
-  bool draw(std::span<const std::uint8_t> bytes, const GifScreen& screen, const GifImage& image,
-            int transparent, Image& canvas, std::vector<std::uint8_t>* saved);
+  Refusal draw(std::span<const std::uint8_t> bytes, const GifScreen& screen, const GifImage& image,
+               int transparent, Image& canvas, std::vector<std::uint8_t>* saved);
 
  private:
   LzwDecoder lzw_;

@@ -51,10 +51,10 @@ void LzwDecoder::gather(std::span<const std::uint8_t> bytes, std::size_t data) {
   codes_.resize(codes_.size() + read_padding, 0);
 }
 
-std::optional<std::size_t> LzwDecoder::decode(std::span<const std::uint8_t> bytes, std::size_t data,
-                                              int min_code_size, std::size_t pixel_count,
-                                              int colours, int transparent) {
-  if (!lzw_code_size_ok(min_code_size)) return std::nullopt;
+Refusal LzwDecoder::decode(std::span<const std::uint8_t> bytes, std::size_t data, int min_code_size,
+                           std::size_t pixel_count, int colours, int transparent,
+                           std::size_t& count) {
+  if (!lzw_code_size_ok(min_code_size)) return Refusal::bad_lzw_code;
   gather(bytes, data);
   // The output is the frame, or less when the data is short: the i-th code gives at most i
   // indices (and never more than a table's worth), so a few bytes of data claiming a large
@@ -102,7 +102,7 @@ std::optional<std::size_t> LzwDecoder::decode(std::span<const std::uint8_t> byte
       length = length_[code];
       if (length == 0) {
         if (code == end_code) break;
-        if (code != clear) return std::nullopt;  // an index past the colour table
+        if (code != clear) return Refusal::bad_palette;  // an index past the colour table
         width = min_code_size + 1;
         next = clear + 2;
         have_prev = false;
@@ -115,7 +115,7 @@ std::optional<std::size_t> LzwDecoder::decode(std::span<const std::uint8_t> byte
       out[pos + prev_length] = out[prev_offset];
       length = prev_length + 1;
     } else {
-      return std::nullopt;  // beyond the table
+      return Refusal::bad_lzw_code;  // beyond the table
     }
 
     if (have_prev && next < max_codes) {
@@ -132,7 +132,8 @@ std::optional<std::size_t> LzwDecoder::decode(std::span<const std::uint8_t> byte
     prev_length = length;
     pos += length;
   }
-  return std::min(pos, end) - literal_area;
+  count = std::min(pos, end) - literal_area;
+  return Refusal::none;
 }
 
 }  // namespace miaohui::detail

@@ -5,9 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
+
+#include "picture/refusal.h"
 
 namespace miaohui::detail {
 
@@ -20,12 +21,12 @@ constexpr bool lzw_code_size_ok(int min_code_size) {
 class LzwDecoder {
  public:
   // Decodes the sub-block chain starting at `data` into at most `pixel_count` indices.
-  // Data that ends early (or an end code) leaves fewer; the count decoded is returned.
-  // nullopt when the data is damaged: a minimum code size outside 1..11, a code beyond the
-  // table, or a colour index that is neither below `colours` nor the `transparent` index.
-  std::optional<std::size_t> decode(std::span<const std::uint8_t> bytes, std::size_t data,
-                                    int min_code_size, std::size_t pixel_count, int colours,
-                                    int transparent);
+  // Data that ends early (or an end code) leaves fewer; `count` is set to the number decoded.
+  // Damaged data is refused: bad_lzw_code for a minimum code size outside 1..11 or a code
+  // beyond the table, bad_palette for a colour index that is neither below `colours` nor the
+  // `transparent` index.
+  Refusal decode(std::span<const std::uint8_t> bytes, std::size_t data, int min_code_size,
+                 std::size_t pixel_count, int colours, int transparent, std::size_t& count);
 
   // The indices of the last decode, one frame row after another in stored order.
   const std::uint8_t* indices() const;

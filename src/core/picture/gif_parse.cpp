@@ -1,5 +1,7 @@
 #include "picture/gif_parse.h"
 
+#include <algorithm>
+
 #include "picture/image_util.h"
 
 namespace miaohui::detail {
@@ -27,17 +29,18 @@ std::size_t skip_sub_blocks(std::span<const std::uint8_t> bytes, std::size_t at)
 
 int table_colours(std::uint8_t flags) { return (flags & 0x80) ? 2 << (flags & 0x07) : 0; }
 
-GifBlock damaged_to(std::size_t end) {
+GifBlock damaged_to(std::size_t end, bool cut) {
   GifBlock block;
   block.kind = GifBlockKind::damaged;
   block.end = end;
+  block.cut = cut;
   return block;
 }
 
 GifBlock read_extension(std::span<const std::uint8_t> bytes, std::size_t at) {
   ByteReader in(bytes, at + 1);
   const std::uint8_t label = in.u8();
-  if (!in.ok()) return damaged_to(bytes.size());
+  if (!in.ok()) return damaged_to(bytes.size(), true);
   GifBlock block;
   block.kind = GifBlockKind::other_extension;
   const std::size_t chain = in.position();
@@ -67,7 +70,7 @@ GifBlock read_image(std::span<const std::uint8_t> bytes, std::size_t at) {
   const std::uint8_t flags = in.u8();
   image.interlaced = (flags & 0x40) != 0;
   image.local_colours = table_colours(flags);
-  if (!in.ok()) return damaged_to(bytes.size());
+  if (!in.ok()) return damaged_to(bytes.size(), true);
   image.local_table = in.position();
   in.skip(static_cast<std::size_t>(image.local_colours) * 3);
   image.min_code_size = in.u8();
@@ -83,19 +86,22 @@ GifBlock read_image(std::span<const std::uint8_t> bytes, std::size_t at) {
     block.end = bytes.size();
     return block;
   }
-  return damaged_to(bytes.size());
+  return damaged_to(bytes.size(), true);
 }
 
 }  // namespace
 
-std::optional<GifScreen> read_gif_screen(std::span<const std::uint8_t> bytes) {
-  ByteReader in(bytes);
-  const auto signature = in.take(6);
-  if (!in.ok() || signature[0] != 'G' || signature[1] != 'I' || signature[2] != 'F' ||
-      signature[3] != '8' || (signature[4] != '7' && signature[4] != '9') || signature[5] != 'a') {
-    return std::nullopt;
+Refusal read_gif_screen(std::span<const std::uint8_t> bytes, GifScreen& screen) {
+  static constexpr std::uint8_t gif87a[6] = {'G', 'I', 'F', '8', '7', 'a'};
+  static constexpr std::uint8_t gif89a[6] = {'G', 'I', 'F', '8', '9', 'a'};
+  const std::size_t head = std::min<std::size_t>(bytes.size(), 6);
+  if (!std::equal(gif87a, gif87a + head, bytes.begin()) &&
+      !std::equal(gif89a, gif89a + head, bytes.begin())) {
+    return Refusal::bad_signature;
   }
-  GifScreen screen;
+  ByteReader in(bytes, head);
+  if (head < 6) return Refusal::truncated;
+  screen = GifScreen{};
   screen.width = in.u16();
   screen.height = in.u16();
   const std::uint8_t flags = in.u8();
@@ -103,22 +109,24 @@ std::optional<GifScreen> read_gif_screen(std::span<const std::uint8_t> bytes) {
   screen.global_colours = table_colours(flags);
   screen.global_table = in.position();
   in.skip(static_cast<std::size_t>(screen.global_colours) * 3);
-  if (!in.ok() || !picture_size_ok(screen.width, screen.height)) return std::nullopt;
+  if (!in.ok()) return Refusal::truncated;
+  if (!picture_size_ok(screen.width, screen.height)) return Refusal::bad_size;
   screen.first_block = in.position();
-  return screen;
+  return Refusal::none;
 }
 
 GifBlock read_gif_block(std::span<const std::uint8_t> bytes, std::size_t at) {
   if (at >= bytes.size() || bytes[at] == trailer_byte) {
     GifBlock block;
-    block.end = at >= bytes.size() ? bytes.size() : at + 1;
+    block.cut = at >= bytes.size();
+    block.end = block.cut ? bytes.size() : at + 1;
     return block;
   }
   if (bytes[at] == extension_introducer) return read_extension(bytes, at);
   if (bytes[at] == image_separator) return read_image(bytes, at);
   std::size_t end = at + 1;
   while (end < bytes.size() && !starts_block(bytes[end])) ++end;
-  return damaged_to(end);
+  return damaged_to(end, false);
 }
 
 int count_gif_images(std::span<const std::uint8_t> bytes, const GifScreen& screen) {

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
+
+#include "picture/refusal.h"
 
 namespace miaohui::detail {
 
@@ -19,8 +20,9 @@ struct GifScreen {
   std::size_t first_block = 0;   // offset of the first block after the header
 };
 
-// A GIF87a or GIF89a header whose screen passes the picture size bound; nullopt otherwise.
-std::optional<GifScreen> read_gif_screen(std::span<const std::uint8_t> bytes);
+// Reads a GIF87a or GIF89a header into `screen`. Refused when the signature is another, the
+// header or the global table is cut off, or the screen does not pass the picture size bound.
+Refusal read_gif_screen(std::span<const std::uint8_t> bytes, GifScreen& screen);
 
 // What one graphic-control extension says about the image after it.
 struct GifControl {
@@ -53,6 +55,7 @@ enum class GifBlockKind {
 struct GifBlock {
   GifBlockKind kind = GifBlockKind::trailer;
   std::size_t end = 0;  // where the next block begins; always past `at` unless at the end
+  bool cut = false;     // damaged, or a trailer, only because the bytes end there
   GifImage image;       // for image
   GifControl control;   // for control
 };

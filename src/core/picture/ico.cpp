@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "picture/dib.h"
 #include "picture/image_util.h"
+#include "picture/refusal.h"
 
 namespace miaohui {
 
@@ -86,35 +88,36 @@ void apply_mask(std::span<const std::uint8_t> mask, Image& image) {
   }
 }
 
-Image decode_icon_bitmap(std::span<const std::uint8_t> entry) {
-  const std::optional<DibHeader> header = read_dib_header(entry);
-  if (!header || header->compression != 0) return {};
-  const int bits = header->bits;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return {};
-  // The stored height covers the colour rows and the mask rows.
-  if (header->height <= 0) return {};
-  const std::int64_t width = header->width;
-  const std::int64_t height = header->height / 2;
-  if (!picture_size_ok(width, height)) return {};
+Refusal read_icon_bitmap(std::span<const std::uint8_t> entry, Image& out) {
+  DibHeader header;
+  if (const Refusal refusal = read_dib_header(entry, header); refusal != Refusal::none) return refusal;
+  if (header.compression != 0) return Refusal::unsupported;
+  const int bits = header.bits;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return Refusal::unsupported;
+  // The stored height covers the colour rows and the mask rows, bottom-up.
+  if (header.height <= 0) return Refusal::bad_header;
+  const std::int64_t width = header.width;
+  const std::int64_t height = header.height / 2;
+  if (!picture_size_ok(width, height)) return Refusal::bad_size;
 
   const std::uint64_t palette_count =
-      header->colors_used ? header->colors_used : (bits <= 8 ? 1u << bits : 0u);
-  const auto after_header = entry.subspan(header->header_size);
+      header.colors_used ? header.colors_used : (bits <= 8 ? 1u << bits : 0u);
+  const auto after_header = entry.subspan(header.header_size);
   DibPalette palette;
-  if (!read_dib_palette(after_header, palette_count, header->palette_entry_size, palette)) {
-    return {};
+  if (!read_dib_palette(after_header, palette_count, header.palette_entry_size, palette)) {
+    return Refusal::bad_palette;
   }
   const std::size_t colour_offset =
-      header->header_size + static_cast<std::size_t>(palette_count) * header->palette_entry_size;
+      header.header_size + static_cast<std::size_t>(palette_count) * header.palette_entry_size;
   const std::size_t colour_size = dib_row_stride(width, bits) * static_cast<std::size_t>(height);
   const std::size_t mask_size = dib_row_stride(width, 1) * static_cast<std::size_t>(height);
-  if (entry.size() - colour_offset < colour_size) return {};
+  if (entry.size() - colour_offset < colour_size) return Refusal::truncated;
   const auto colour_rows = entry.subspan(colour_offset, colour_size);
   const bool has_mask = entry.size() - colour_offset - colour_size >= mask_size;
-  if (!has_mask && bits != 32) return {};
+  if (!has_mask && bits != 32) return Refusal::truncated;
 
   Image image = make_image(width, height);
-  if (image.empty()) return {};
+  if (image.empty()) return Refusal::bad_size;
   bool own_alpha = false;
   if (bits == 32) {
     own_alpha = take_bgra_rows(colour_rows, image);
@@ -123,18 +126,25 @@ Image decode_icon_bitmap(std::span<const std::uint8_t> entry) {
   }
   if (!own_alpha && has_mask) apply_mask(entry.subspan(colour_offset + colour_size, mask_size), image);
   image.has_alpha = true;
-  return image;
+  out = std::move(image);
+  return Refusal::none;
 }
 
 }  // namespace
 
-Image decode_ico(std::span<const std::uint8_t> bytes) {
+namespace detail {
+
+Refusal read_ico(std::span<const std::uint8_t> bytes, Image& out) {
   ByteReader in(bytes);
   const std::uint16_t reserved = in.u16();
   const std::uint16_t type = in.u16();
   const std::uint16_t count = in.u16();
-  if (!in.ok() || reserved != 0 || (type != 1 && type != 2) || count == 0) return {};
-  if (bytes.size() < directory_header_size + std::size_t{count} * directory_entry_size) return {};
+  if (!in.ok()) return Refusal::truncated;
+  if (reserved != 0 || (type != 1 && type != 2)) return Refusal::bad_signature;
+  if (count == 0) return Refusal::no_image;
+  if (bytes.size() < directory_header_size + std::size_t{count} * directory_entry_size) {
+    return Refusal::truncated;
+  }
 
   std::size_t chosen = count - 1u;
   for (std::size_t i = 0; i < count; ++i) {
@@ -147,12 +157,22 @@ Image decode_ico(std::span<const std::uint8_t> bytes) {
   ByteReader entry(bytes, directory_header_size + chosen * directory_entry_size + 8);
   const std::uint32_t length = entry.u32();
   const std::uint32_t offset = entry.u32();
-  if (!entry.ok() || offset > bytes.size() || length > bytes.size() - offset) return {};
+  if (!entry.ok() || offset > bytes.size() || length > bytes.size() - offset) return Refusal::truncated;
   const auto image_bytes = bytes.subspan(offset, length);
 
-  Image image = starts_as_png(image_bytes) ? decode_png(image_bytes) : decode_icon_bitmap(image_bytes);
-  if (!image.empty()) image.has_alpha = true;
-  return image;
+  Image image;
+  const Refusal refusal =
+      starts_as_png(image_bytes) ? read_png(image_bytes, image) : read_icon_bitmap(image_bytes, image);
+  if (refusal != Refusal::none) return refusal;
+  image.has_alpha = true;
+  out = std::move(image);
+  return Refusal::none;
+}
+
+}  // namespace detail
+
+Image decode_ico(std::span<const std::uint8_t> bytes) {
+  return detail::picture_or_none(detail::read_ico, bytes);
 }
 
 }  // namespace miaohui

@@ -20,11 +20,14 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
+#include <utility>
 #include <vector>
 
 #include "picture/decode.h"
 #include "picture/image_util.h"
+#include "picture/refusal.h"
 
 namespace miaohui {
 
@@ -46,11 +49,18 @@ void on_output(j_common_ptr) {}
 
 const JOCTET end_of_image[2] = {0xFF, JPEG_EOI};
 
+// The source manager, and whether the data ran out before libjpeg was done with it.
+struct MemorySource {
+  jpeg_source_mgr pub;
+  bool ran_out = false;
+};
+
 void init_source(j_decompress_ptr) {}
 void term_source(j_decompress_ptr) {}
 
 // Called only when the data is used up: hand out an end-of-image marker, as often as asked.
 boolean fill_input_buffer(j_decompress_ptr cinfo) {
+  reinterpret_cast<MemorySource*>(cinfo->src)->ran_out = true;
   cinfo->src->next_input_byte = end_of_image;
   cinfo->src->bytes_in_buffer = sizeof end_of_image;
   return TRUE;
@@ -75,6 +85,7 @@ struct ScanBudget {
   jpeg_progress_mgr pub;
   int counted_scan = 0;
   long long blocks = 0;
+  bool exceeded = false;
 };
 
 void on_progress(j_common_ptr cinfo) {
@@ -82,12 +93,14 @@ void on_progress(j_common_ptr cinfo) {
   auto* budget = reinterpret_cast<ScanBudget*>(cinfo->progress);
   if (dinfo->input_scan_number == budget->counted_scan) return;
   budget->counted_scan = dinfo->input_scan_number;
-  if (dinfo->input_scan_number > max_scans) on_error(cinfo);
   for (int i = 0; i < dinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
     const jpeg_component_info* comp = dinfo->cur_comp_info[i];
     budget->blocks += static_cast<long long>(comp->width_in_blocks) * comp->height_in_blocks;
   }
-  if (budget->blocks > max_scan_blocks) on_error(cinfo);
+  if (dinfo->input_scan_number > max_scans || budget->blocks > max_scan_blocks) {
+    budget->exceeded = true;
+    on_error(cinfo);
+  }
 }
 
 std::uint8_t times_over_255(unsigned a, unsigned b) {
@@ -111,7 +124,7 @@ void cmyk_to_rgba(std::uint8_t* p, std::size_t pixels) {
 struct JpegState {
   jpeg_decompress_struct cinfo{};
   ErrorManager error{};
-  jpeg_source_mgr source{};
+  MemorySource source{};
   ScanBudget progress{};
   std::vector<JSAMPROW> rows;
   bool created = false;
@@ -121,8 +134,26 @@ struct JpegState {
   }
 };
 
-// True when every row of the picture has been decoded.
-bool decode_rows(JpegState& s, std::span<const std::uint8_t> bytes, Image& out) {
+// Why libjpeg stopped with an error: its own size checks, a budget of ours, data that ran out
+// (then libjpeg found the made-up end marker too early), or what its message says.
+detail::Refusal error_refusal(const JpegState& s) {
+  using detail::Refusal;
+  if (s.progress.exceeded) return Refusal::too_many_scans;
+  switch (s.error.pub.msg_code) {
+    case JERR_EMPTY_IMAGE:
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW: return Refusal::bad_size;
+    case JERR_NO_SOI: return Refusal::bad_signature;
+    default: break;
+  }
+  if (s.source.ran_out) return Refusal::truncated;
+  if (s.error.pub.msg_code == JERR_NO_IMAGE) return Refusal::no_image;
+  return Refusal::bad_data;
+}
+
+// Decodes every row of the picture into `out`, or says why not.
+detail::Refusal decode_rows(JpegState& s, std::span<const std::uint8_t> bytes, Image& out) {
+  using detail::Refusal;
   jpeg_decompress_struct& cinfo = s.cinfo;
   cinfo.err = jpeg_std_error(&s.error.pub);
   s.error.pub.error_exit = on_error;
@@ -130,24 +161,28 @@ bool decode_rows(JpegState& s, std::span<const std::uint8_t> bytes, Image& out) 
   s.error.pub.output_message = on_output;
   if (setjmp(s.error.jump)) {
     // An error after the last row (in the trailing markers) does not take the picture away.
-    return !out.empty() && cinfo.output_height > 0 && cinfo.output_scanline >= cinfo.output_height;
+    if (!out.empty() && cinfo.output_height > 0 && cinfo.output_scanline >= cinfo.output_height) {
+      return Refusal::none;
+    }
+    return error_refusal(s);
   }
   jpeg_create_decompress(&cinfo);
   s.created = true;
 
-  s.source.next_input_byte = bytes.data();
-  s.source.bytes_in_buffer = bytes.size();
-  s.source.init_source = init_source;
-  s.source.fill_input_buffer = fill_input_buffer;
-  s.source.skip_input_data = skip_input_data;
-  s.source.resync_to_restart = jpeg_resync_to_restart;
-  s.source.term_source = term_source;
-  cinfo.src = &s.source;
+  jpeg_source_mgr& source = s.source.pub;
+  source.next_input_byte = bytes.data();
+  source.bytes_in_buffer = bytes.size();
+  source.init_source = init_source;
+  source.fill_input_buffer = fill_input_buffer;
+  source.skip_input_data = skip_input_data;
+  source.resync_to_restart = jpeg_resync_to_restart;
+  source.term_source = term_source;
+  cinfo.src = &source;
   s.progress.pub.progress_monitor = on_progress;
   cinfo.progress = &s.progress.pub;
 
   jpeg_read_header(&cinfo, TRUE);
-  if (!detail::picture_size_ok(cinfo.image_width, cinfo.image_height)) return false;
+  if (!detail::picture_size_ok(cinfo.image_width, cinfo.image_height)) return Refusal::bad_size;
   bool cmyk = false;
   switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -158,13 +193,13 @@ bool decode_rows(JpegState& s, std::span<const std::uint8_t> bytes, Image& out) 
       cinfo.out_color_space = JCS_CMYK;
       cmyk = true;
       break;
-    default: return false;
+    default: return Refusal::unsupported;
   }
 
   jpeg_start_decompress(&cinfo);
-  if (cinfo.output_components != 4) return false;
+  if (cinfo.output_components != 4) return Refusal::unsupported;
   out = detail::make_image(cinfo.output_width, cinfo.output_height);
-  if (out.empty()) return false;
+  if (out.empty()) return Refusal::bad_size;
   const std::size_t stride = static_cast<std::size_t>(out.width) * 4;
   s.rows.resize(static_cast<std::size_t>(out.height));
   for (std::size_t y = 0; y < s.rows.size(); ++y) s.rows[y] = out.rgba.data() + y * stride;
@@ -173,21 +208,31 @@ bool decode_rows(JpegState& s, std::span<const std::uint8_t> bytes, Image& out) 
     const JDIMENSION first = cinfo.output_scanline;
     const JDIMENSION got =
         jpeg_read_scanlines(&cinfo, s.rows.data() + first, cinfo.output_height - first);
-    if (got == 0) return false;
+    if (got == 0) return Refusal::bad_data;
     if (cmyk) cmyk_to_rgba(s.rows[first], std::size_t{got} * out.width);
   }
   jpeg_finish_decompress(&cinfo);
-  return true;
+  return Refusal::none;
 }
 
 }  // namespace
 
-Image decode_jpeg(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return {};
+namespace detail {
+
+Refusal read_jpeg(std::span<const std::uint8_t> bytes, Image& out) {
+  if (bytes.empty()) return Refusal::truncated;
   JpegState state;
   Image image;
-  if (!decode_rows(state, bytes, image)) return {};
-  return image;
+  const Refusal refusal = decode_rows(state, bytes, image);
+  if (refusal != Refusal::none) return refusal;
+  out = std::move(image);
+  return Refusal::none;
+}
+
+}  // namespace detail
+
+Image decode_jpeg(std::span<const std::uint8_t> bytes) {
+  return detail::picture_or_none(detail::read_jpeg, bytes);
 }
 
 }  // namespace miaohui

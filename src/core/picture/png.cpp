@@ -11,12 +11,15 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "picture/decode.h"
 #include "picture/image_util.h"
+#include "picture/refusal.h"
 
 namespace miaohui {
 
@@ -67,6 +70,35 @@ bool header_chunks_fit(std::span<const std::uint8_t> bytes) {
   return true;  // too short for another chunk header: libpng gives its own verdict
 }
 
+// Whether the chunks reach an IEND chunk that lies whole inside the bytes. Asked only once
+// libpng has refused the bytes, to tell a file cut short from a damaged one.
+bool ends_whole(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t frame_size = 12;
+  static constexpr std::uint8_t iend[4] = {'I', 'E', 'N', 'D'};
+  std::size_t at = 8;
+  while (bytes.size() - at >= frame_size) {
+    const std::uint8_t* chunk = bytes.data() + at;
+    const std::size_t length = big_endian_u32(chunk);
+    if (length > bytes.size() - at - frame_size) return false;
+    if (std::memcmp(chunk + 4, iend, 4) == 0) return true;
+    at += frame_size + length;
+  }
+  return false;
+}
+
+detail::Refusal libpng_refusal(std::span<const std::uint8_t> bytes) {
+  return ends_whole(bytes) ? detail::Refusal::bad_data : detail::Refusal::truncated;
+}
+
+// The size in the IHDR chunk, when the bytes start with one, is out of bounds. libpng refuses
+// some such sizes itself (a side of 0, or over its own limit) and the others are refused
+// after it has read the header; both give the same reason.
+bool header_size_out_of_bounds(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t ihdr[4] = {'I', 'H', 'D', 'R'};
+  if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, ihdr, 4) != 0) return false;
+  return !detail::picture_size_ok(big_endian_u32(bytes.data() + 16), big_endian_u32(bytes.data() + 20));
+}
+
 [[noreturn]] void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void on_warning(png_structp, png_const_charp) {}
 
@@ -81,13 +113,14 @@ struct RowReader {
   }
 };
 
-bool read_rows(RowReader& r, MemoryInput& input, Image& out) {
-  if (setjmp(png_jmpbuf(r.png))) return false;
+detail::Refusal read_rows(RowReader& r, MemoryInput& input, Image& out) {
+  using detail::Refusal;
+  if (setjmp(png_jmpbuf(r.png))) return libpng_refusal(input.bytes);
   png_set_read_fn(r.png, &input, read_input);
   png_read_info(r.png, r.info);
   const png_uint_32 width = png_get_image_width(r.png, r.info);
   const png_uint_32 height = png_get_image_height(r.png, r.info);
-  if (!detail::picture_size_ok(width, height)) return false;
+  if (!detail::picture_size_ok(width, height)) return Refusal::bad_size;
 
   // As the simplified reader sets them for 8-bit RGBA in sRGB.
   png_set_expand(r.png);
@@ -97,54 +130,71 @@ bool read_rows(RowReader& r, MemoryInput& input, Image& out) {
   png_set_alpha_mode(r.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
   png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);
-  if (png_get_rowbytes(r.png, r.info) != std::size_t{width} * 4) return false;
+  if (png_get_rowbytes(r.png, r.info) != std::size_t{width} * 4) return Refusal::unsupported;
 
   out = detail::make_image(width, height);
-  if (out.empty()) return false;
+  if (out.empty()) return Refusal::bad_size;
   r.rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) r.rows[y] = out.rgba.data() + std::size_t{y} * width * 4;
   png_read_image(r.png, r.rows.data());
-  return true;
+  return Refusal::none;
 }
 
-Image decode_with_row_reader(std::span<const std::uint8_t> bytes, bool has_alpha) {
+detail::Refusal decode_with_row_reader(std::span<const std::uint8_t> bytes, bool has_alpha, Image& out) {
+  using detail::Refusal;
   RowReader reader;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-  if (!reader.png) return {};
+  if (!reader.png) return Refusal::bad_data;
   reader.info = png_create_info_struct(reader.png);
-  if (!reader.info) return {};
+  if (!reader.info) return Refusal::bad_data;
   MemoryInput input{bytes};
   Image image;
-  if (!read_rows(reader, input, image)) return {};
+  if (const Refusal refusal = read_rows(reader, input, image); refusal != Refusal::none) return refusal;
   image.has_alpha = has_alpha;
-  return image;
+  out = std::move(image);
+  return Refusal::none;
 }
 
 }  // namespace
 
-Image decode_png(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 8 || !header_chunks_fit(bytes)) return {};
+namespace detail {
+
+Refusal read_png(std::span<const std::uint8_t> bytes, Image& out) {
+  static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (!std::equal(signature, signature + std::min<std::size_t>(bytes.size(), 8), bytes.begin())) {
+    return Refusal::bad_signature;
+  }
+  if (bytes.size() < 8 || !header_chunks_fit(bytes)) return Refusal::truncated;
+  if (header_size_out_of_bounds(bytes)) return Refusal::bad_size;
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   const PngImageGuard guard{png};
 
   // Only the header is read here: the size is checked before any pixel memory is taken.
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
-  if (!detail::picture_size_ok(png.width, png.height)) return {};
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return libpng_refusal(bytes);
+  if (!picture_size_ok(png.width, png.height)) return Refusal::bad_size;
   const bool has_alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
 
   if (bytes[ihdr_bit_depth_at] == 16 && bytes[ihdr_interlace_at] != 0) {
-    return decode_with_row_reader(bytes, has_alpha);
+    return decode_with_row_reader(bytes, has_alpha, out);
   }
 
   png.format = PNG_FORMAT_RGBA;
   png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  Image image = detail::make_image(png.width, png.height);
-  if (image.empty() || PNG_IMAGE_SIZE(png) != image.rgba.size()) return {};
-  if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return {};
+  Image image = make_image(png.width, png.height);
+  if (image.empty()) return Refusal::bad_size;
+  if (PNG_IMAGE_SIZE(png) != image.rgba.size()) return Refusal::unsupported;
+  if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return libpng_refusal(bytes);
   image.has_alpha = has_alpha;
-  return image;
+  out = std::move(image);
+  return Refusal::none;
+}
+
+}  // namespace detail
+
+Image decode_png(std::span<const std::uint8_t> bytes) {
+  return detail::picture_or_none(detail::read_png, bytes);
 }
 
 }  // namespace miaohui

@@ -1,4 +1,4 @@
-#include "picture/decode_encode.h"
+#include "support/picture_writer/encode.h"
 
 #include <cstddef>
 #include <cstdio>

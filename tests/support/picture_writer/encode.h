@@ -1,12 +1,12 @@
 #pragma once
 
-// Encoders for test pictures, through libpng's and libjpeg's own writers.
+// PNG and JPEG pictures, through libpng's and libjpeg's own writers.
 
 #include <cstdint>
 #include <vector>
 
 #include "common/bytes.h"
-#include "picture/decode_craft.h"
+#include "support/picture_writer/bitmap.h"
 
 namespace miaohui::test {
 
