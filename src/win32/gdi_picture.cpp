@@ -34,6 +34,9 @@ void GdiPicture::stretch_to(HDC dc, const RECT& target) const {
              source.get(), 0, 0, width(), height(), SRCCOPY);
   if (deep) SetBrushOrgEx(dc, old_origin.x, old_origin.y, nullptr);
   SetStretchBltMode(dc, old_mode);
+  // GDI may batch the copy: it is done before the caller lets the playback thread write the
+  // pixels again.
+  GdiFlush();
 }
 
 }  // namespace miaohui::win32

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "picture/blend.h"
-#include "picture/gif_writer.h"
+#include "support/picture_writer/gif.h"
 #include "picture/picture_box_state.h"
 
 namespace miaohui {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/gif_writer.h"
+#include "support/picture_writer/gif.h"
 #include "win32/gdi_handles.h"
 #include "win32/picture_box.h"
 
