@@ -75,6 +75,15 @@ windows)
   [ "$(place_of "$welcome")" = "50 50" ] || fail "welcome window at $(place_of "$welcome")"
   [ "$(size_of "$welcome")" = "354x235" ] || fail "welcome window is $(size_of "$welcome")"
   shoot welcome
+  # The centred heading, wider than the window, starts just inside it: no red in the client's
+  # first two columns, the first character's red soon after.
+  red_in_columns() {
+    local p; p=$(client_point "$welcome" "$1" 8)
+    import -window root -crop "${2}x48+${p% *}+${p#* }" -depth 8 txt:- 2>/dev/null |
+      grep -c -E '\((2[0-9][0-9]),([0-9]|[1-9][0-9]),([0-9]|[1-9][0-9])\)' || true
+  }
+  [ "$(red_in_columns 0 2)" -eq 0 ] || fail "the heading's first character is cut by the window's left edge"
+  [ "$(red_in_columns 2 24)" -gt 0 ] || fail "the heading does not start near the window's left edge"
   press "$welcome" Escape
   wait_exit
 

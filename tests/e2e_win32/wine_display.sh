@@ -4,7 +4,8 @@
 #   make_prefix WORK        a booted prefix in WORK/prefix with HOME in WORK/home
 #   use_prefix WORK         the environment of that prefix
 # The prefix: Wine draws the Windows frame itself (the X window is the outer size), Wine's
-# own fonts are in place, menu entries are off and the locale gives code page 936.
+# own fonts are in place, the default face has SimSun's metrics (data/windows/wine-fonts.conf),
+# menu entries are off and the locale gives code page 936.
 # Builds on scripts/lib/xdisplay.sh (poll, start_xvfb, window_titled, has_window, no_window,
 # place_of), which the sourcing script sources first, with `fail` and $work.
 
@@ -12,6 +13,7 @@
 # the window's left edge and 23 below its top (a 3-pixel frame, a 20-pixel caption).
 frame_left=3
 frame_top=23
+wine_fonts_conf="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data/windows" && pwd)/wine-fonts.conf"
 
 start_display() {
   start_xvfb 1280x1024x24
@@ -24,6 +26,8 @@ use_prefix() {
   export WINEPREFIX="$work/prefix" HOME="$work/home" WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+  # Wine's default face as on a Chinese Windows (see the file).
+  export FONTCONFIG_FILE="$wine_fonts_conf"
   unset WINELOADER WINESERVER
 }
 
