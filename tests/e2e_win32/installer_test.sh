@@ -32,7 +32,14 @@ folder="$c/Program Files/妙绘工坊"
 menu_link="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/妙绘工坊.lnk"
 desktop_link="$c/users/Public/Desktop/妙绘工坊.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\miaohui'
-program_running() { pgrep -f 'Program Files.妙绘工坊.miaohui\.exe' >/dev/null; }
+# The installed program running in this prefix (another test's prefix may run one too).
+program_running() {
+  local pid
+  for pid in $(pgrep -f 'Program Files.妙绘工坊.miaohui\.exe'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
 
 wine "$setup" /S || fail "the installer failed"
 wineserver -w
@@ -46,7 +53,8 @@ wine start /unix "$menu_link"
 poll 60 has_window "墨汀qq3816059471" || fail "the Start-menu shortcut started no program"
 program_running || fail "the window is not the installed program's"
 press "$(window_titled "墨汀qq3816059471")" Escape
-poll 30 bash -c '! pgrep -f "Program Files.妙绘工坊.miaohui\.exe"' || fail "the program did not end on Esc"
+program_gone() { ! program_running; }
+poll 30 program_gone || fail "the program did not end on Esc"
 xdotool keyup Escape 2>/dev/null || true
 
 wine "$folder/uninstall.exe" /S || fail "the uninstaller failed"
