@@ -1,7 +1,7 @@
 # Helpers for driving the program on a virtual X display with xdotool, sourced by scripts/run,
 # scripts/hidpi-screenshot, tests/app/e2e_windows.sh and the Windows program's real-window scripts
-# (tests/e2e_win32). The sourcing script provides $work (a
-# scratch folder it removes) and fail.
+# (tests/e2e_win32). The sourcing script provides $work (a scratch folder it removes) and fail;
+# test scripts using wait_exit keep the program's pid in $app.
 
 # poll <seconds> <command...>: true once the command succeeds.
 poll() {
@@ -46,4 +46,20 @@ click() {
   local left top scale=${4:-1}
   read -r left top < <(place_of "$1")
   xdotool mousemove $(( left + scale * $2 )) $(( top + scale * $3 )) click 1
+}
+
+# Test scripts: with MIAOHUI_SCREENSHOT_DIR set, the whole screen there as <name>.png.
+shoot() {
+  if [ -n "${MIAOHUI_SCREENSHOT_DIR:-}" ]; then import -window root "$MIAOHUI_SCREENSHOT_DIR/$1.png"; fi
+}
+
+# Test scripts: waits up to 30 s for the program started as $app to end, wants exit status 0
+# (else fail), and releases a key that a press may have left down.
+wait_exit() {
+  poll 30 bash -c "! kill -0 $app" || fail "the program is still running"
+  local status=0
+  wait "$app" || status=$?
+  app=""
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  xdotool keyup Escape 2>/dev/null || true
 }

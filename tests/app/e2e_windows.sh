@@ -28,16 +28,6 @@ start_xvfb 1280x1024x24
 size_of() {
   xwininfo -id "$1" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}'
 }
-shoot() {
-  if [ -n "${MIAOHUI_SCREENSHOT_DIR:-}" ]; then import -window root "$MIAOHUI_SCREENSHOT_DIR/$1.png"; fi
-}
-wait_exit() {
-  poll 30 bash -c "! kill -0 $app" || fail "the program is still running"
-  local status=0
-  wait "$app" || status=$?
-  app=""
-  [ "$status" -eq 0 ] || fail "exit status $status"
-}
 
 welcome_title="墨汀qq3816059471"
 main_title="妙绘工坊 墨汀QQ3816059471"

@@ -35,22 +35,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-shoot() {
-  if [ -n "${MIAOHUI_SCREENSHOT_DIR:-}" ]; then import -window root "$MIAOHUI_SCREENSHOT_DIR/$1.png"; fi
-}
 start_program() {
   mkdir -p "$work/app"
   cp "$exe" "$work/app/miaohui.exe"
   (cd / && exec wine "$work/app/miaohui.exe") >"$work/app.log" 2>&1 &
   app=$!
-}
-wait_exit() {
-  poll 30 bash -c "! kill -0 $app" || fail "the program is still running"
-  local status=0
-  wait "$app" || status=$?
-  app=""
-  [ "$status" -eq 0 ] || fail "exit status $status"
-  xdotool keyup Escape 2>/dev/null || true
 }
 
 welcome_title="墨汀qq3816059471"
