@@ -80,12 +80,7 @@ QWidget* make_control(const ControlRow& row, QWidget& window) {
     case ControlKind::transparent_label:
       return new TransparentLabel(qt_text(row.text), row.look, place, &window);
     case ControlKind::picture_box: {
-      PictureBoxSettings settings;
-      settings.border_style = 0;
-      settings.background = button_face_colour;
-      settings.display_mode = 1;
-      settings.animate = true;
-      auto* box = new PictureBox(settings, &window);
+      auto* box = new PictureBox(PictureBoxSettings{}, &window);  // the design's box: the defaults
       box->setGeometry(place);
       return box;
     }

@@ -164,15 +164,10 @@ bool AppWindow::make_controls(const WindowDesign& design) {
         control = create_label(window_, spec, id);
         break;
       }
-      case ControlKind::picture_box: {
-        PictureBoxSettings settings;
-        settings.border_style = 0;
-        settings.background = button_face_colour;
-        settings.display_mode = 1;
-        settings.animate = true;
-        control = PictureBox::create(window_, place, settings, id);
+      case ControlKind::picture_box:
+        // The design's box: the settings' defaults.
+        control = PictureBox::create(window_, place, PictureBoxSettings{}, id);
         break;
-      }
     }
     if (control == nullptr) return false;
     controls_.push_back(Control{row->name, control, id, {}});

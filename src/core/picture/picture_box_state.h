@@ -17,7 +17,9 @@
 
 namespace miaohui {
 
-// How a picture box looks, from a window design.
+// How a picture box looks, from a window design. The defaults are the main window's picture
+// box: no border, the button face behind the picture, the picture stretched over the box, GIFs
+// playing.
 struct PictureBoxSettings {
   int border_style = 0;              // 0 none, 1 sunken, 2 raised, 3 shallow sunken, 4 framed, 5 single line
   std::uint32_t background = button_face_colour;  // a design colour (common/colour.h)
