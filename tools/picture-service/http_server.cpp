@@ -14,18 +14,11 @@
 
 namespace miaohui {
 
-namespace {
-
-constexpr std::uint64_t listen_id = 0, wake_id = 1;
-constexpr std::size_t read_chunk = 16384;
-
-// Bytes a terminal or a line-based reader should not get raw become \xNN; so does the quote
-// that closes a field of the log line.
-std::string printable(std::string_view text) {
+std::string printable(std::string_view text, bool escape_quote) {
   std::string out;
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || c == '\\' || c == '"') {
+    if (b < 0x20 || b == 0x7F || c == '\\' || (escape_quote && c == '"')) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
       out += escaped;
@@ -35,6 +28,11 @@ std::string printable(std::string_view text) {
   }
   return out;
 }
+
+namespace {
+
+constexpr std::uint64_t listen_id = 0, wake_id = 1;
+constexpr std::size_t read_chunk = 16384;
 
 std::string address_text(const sockaddr_storage& a) {
   char text[INET6_ADDRSTRLEN] = "-";
@@ -467,9 +465,9 @@ std::string HttpServer::log_line(const Connection& c) const {
   const double seconds = std::chrono::duration<double>(Clock::now() - c.request_start).count();
   std::snprintf(tail, sizeof tail, " %.3f", seconds);
   return c.peer + " - - [" + log_time(c.request_time) + "] \"" +
-         (c.request_line.empty() ? std::string("-") : printable(c.request_line)) + "\" " + std::to_string(c.status) +
+         (c.request_line.empty() ? std::string("-") : printable(c.request_line, true)) + "\" " + std::to_string(c.status) +
          " " + (c.body_bytes == 0 ? std::string("-") : std::to_string(c.body_bytes)) + " \"" +
-         (c.host.empty() ? std::string("-") : printable(c.host)) + "\"" + tail;
+         (c.host.empty() ? std::string("-") : printable(c.host, true)) + "\"" + tail;
 }
 
 }  // namespace miaohui

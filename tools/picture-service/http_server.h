@@ -23,6 +23,11 @@
 
 namespace miaohui {
 
+// The text with the bytes a terminal or a line-based reader should not get raw (controls, DEL,
+// the backslash) as \xNN; with escape_quote the double quote too, which closes a field of the
+// access log.
+std::string printable(std::string_view text, bool escape_quote = false);
+
 struct ServerOptions {
   std::string address = "127.0.0.1";  // an IPv4 or IPv6 address in numbers
   int port = 8765;                    // 0: a free port

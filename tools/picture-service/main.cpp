@@ -109,22 +109,6 @@ std::optional<Options> parse_options(int argc, char** argv) {
   return options;
 }
 
-// Bytes a terminal or a line-based reader should not get raw become \xNN.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || c == '\\') {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
-      out += escaped;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -215,8 +199,8 @@ int main(int argc, char** argv) {
   handlers.error = page;
   handlers.received = [&](const miaohui::RequestHead& head) {
     if (!record) return;
-    std::fprintf(record.get(), "%s\t%s\n", printable(head.target).c_str(),
-                 head.host.empty() ? "-" : printable(head.host).c_str());
+    std::fprintf(record.get(), "%s\t%s\n", miaohui::printable(head.target).c_str(),
+                 head.host.empty() ? "-" : miaohui::printable(head.host).c_str());
     std::fflush(record.get());
   };
   handlers.log = [&](const std::string& line) {
