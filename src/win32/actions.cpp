@@ -10,7 +10,7 @@
 #include "request/picture_kind.h"
 #include "win32/app_window.h"
 #include "win32/picture_box.h"
-#include "win32/text.h"
+#include "winapi/text.h"
 #include "win32/waiting.h"
 #include "win32/win32_windows.h"
 
@@ -31,7 +31,7 @@ class MainWindowControls final : public PictureControls {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(edit, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return narrow(text);
+    return winapi::narrow(text);
   }
   int selected_index(std::string_view list) override {
     HWND combo = window_.control(list);

@@ -4,7 +4,7 @@
 
 #include "win32/label.h"
 #include "win32/picture_box.h"
-#include "win32/text.h"
+#include "winapi/text.h"
 #include "win32/win32_windows.h"
 
 namespace miaohui::win32 {
@@ -23,7 +23,7 @@ HMENU id_menu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id))
 
 // A single-line label draws CR and LF as nothing: they neither break the line nor take room.
 std::wstring label_text(const ControlRow& row) {
-  std::wstring text = widen(row.text);
+  std::wstring text = winapi::widen(row.text);
   if (row.look.lines == LabelLines::single_centred) {
     std::erase_if(text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
   }
@@ -77,7 +77,7 @@ std::unique_ptr<AppWindow> AppWindow::create(Win32Windows& windows, WindowId id,
   std::unique_ptr<AppWindow> app(new AppWindow(windows, id));
   const WindowSettings& settings = design.settings;
   const POINT place = window_place(settings);
-  HWND window = CreateWindowExW(0, class_name, widen(settings.title).c_str(), window_style(settings), place.x,
+  HWND window = CreateWindowExW(0, class_name, winapi::widen(settings.title).c_str(), window_style(settings), place.x,
                                 place.y, settings.outer.width, settings.outer.height, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), app.get());
   if (window == nullptr) return nullptr;
@@ -123,7 +123,7 @@ bool AppWindow::make_controls(const WindowDesign& design) {
     HWND control = nullptr;
     switch (row->kind) {
       case ControlKind::push_button:
-        control = CreateWindowExW(0, L"BUTTON", widen(row->text).c_str(),
+        control = CreateWindowExW(0, L"BUTTON", winapi::widen(row->text).c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER,
                                   p.left, p.top, p.width, p.height, window_, id_menu(id), instance, nullptr);
         if (control) set_font(control, gui_font());
@@ -136,7 +136,7 @@ bool AppWindow::make_controls(const WindowDesign& design) {
         if (control) {
           set_font(control, gui_font());
           for (const auto item : row->items) {
-            SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+            SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(winapi::widen(item).c_str()));
           }
           // List items one pixel taller than the platform's; the first item selected.
           const LRESULT item_height = SendMessageW(control, CB_GETITEMHEIGHT, 0, 0);
@@ -145,7 +145,7 @@ bool AppWindow::make_controls(const WindowDesign& design) {
         }
         break;
       case ControlKind::edit_box:
-        control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", widen(row->text).c_str(),
+        control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", winapi::widen(row->text).c_str(),
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_LEFT | ES_AUTOHSCROLL,
                                   p.left, p.top, p.width, p.height, window_, id_menu(id), instance, nullptr);
         if (control) {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "win32/app_window.h"
-#include "win32/handles.h"
+#include "winapi/handles.h"
 
 namespace miaohui::win32 {
 
@@ -71,7 +71,7 @@ void run_waiting(const std::function<void()>& call, const std::function<void()>&
     call();
     return;
   }
-  UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  winapi::UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!done) {
     call();
     return;

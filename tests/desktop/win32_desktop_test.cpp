@@ -15,8 +15,8 @@
 
 #include "desktop/links.h"
 #include "desktop/save.h"
-#include "win32/handles.h"
-#include "win32/text.h"
+#include "winapi/handles.h"
+#include "winapi/text.h"
 
 namespace miaohui {
 namespace {
@@ -79,12 +79,12 @@ TEST(Win32Desktop, DesktopFolderIsTheShellsEndingInABackslash) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '\\');
   EXPECT_NE(folder.substr(folder.size() - 2), "\\\\");
-  EXPECT_TRUE(fs::is_directory(win32::widen(folder)));
+  EXPECT_TRUE(fs::is_directory(winapi::widen(folder)));
 }
 
 // Saving writes "炫耀照.jpg" into the desktop of this test's own Wine prefix: its HOME's Desktop.
 TEST(Win32Desktop, SaveWritesOnlyTheLastPictureToTheDesktop) {
-  const fs::path desktop = win32::widen(desktop_folder());
+  const fs::path desktop = winapi::widen(desktop_folder());
   const fs::path saved = desktop / L"炫耀照.jpg";
   const fs::path home = home_desktop();
   ASSERT_FALSE(home.empty()) << "WINEHOMEDIR is not set: not under Wine";
@@ -119,14 +119,14 @@ TEST(Win32Desktop, FileThatMayNotBeReplacedIsKept) {
     const fs::path target = tmp.path() / L"炫耀照.jpg";
     write_file(target, earlier);
     if (c.read_only) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
-    win32::UniqueHandle holder;
+    winapi::UniqueHandle holder;
     if (c.held_open) {
-      holder = win32::own_handle(
+      holder = winapi::own_handle(
           CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
       ASSERT_TRUE(holder) << c.name;
     }
 
-    EXPECT_FALSE(write_bytes_file(win32::narrow(target.wstring()), later)) << c.name;
+    EXPECT_FALSE(write_bytes_file(winapi::narrow(target.wstring()), later)) << c.name;
     holder.reset();
     EXPECT_EQ(read_file(target), earlier) << c.name;
     EXPECT_EQ(names_in(tmp.path()), std::vector<std::wstring>{L"炫耀照.jpg"}) << c.name;
@@ -136,8 +136,8 @@ TEST(Win32Desktop, FileThatMayNotBeReplacedIsKept) {
 TEST(Win32Desktop, WriteFailsWithoutTouchingAnything) {
   TempFolder tmp;
   EXPECT_FALSE(write_bytes_file("", Bytes{1}));
-  EXPECT_FALSE(write_bytes_file(win32::narrow((tmp.path() / L"missing" / L"炫耀照.jpg").wstring()), Bytes{1}));
-  EXPECT_FALSE(write_bytes_file(win32::narrow(tmp.path().wstring()), Bytes{1})) << "a folder is not a file";
+  EXPECT_FALSE(write_bytes_file(winapi::narrow((tmp.path() / L"missing" / L"炫耀照.jpg").wstring()), Bytes{1}));
+  EXPECT_FALSE(write_bytes_file(winapi::narrow(tmp.path().wstring()), Bytes{1})) << "a folder is not a file";
   EXPECT_TRUE(names_in(tmp.path()).empty());
 }
 
@@ -150,7 +150,7 @@ class Win32Links : public testing::Test {
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    const std::wstring recorder = win32::widen(MIAOHUI_LINK_RECORDER);
+    const std::wstring recorder = winapi::widen(MIAOHUI_LINK_RECORDER);
     RegSetValueExW(key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorder.c_str()),
                    static_cast<DWORD>((recorder.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);

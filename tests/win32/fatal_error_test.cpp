@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/fatal_error.h"
-#include "win32/handles.h"
-#include "win32/text.h"
+#include "winapi/handles.h"
+#include "winapi/text.h"
 
 namespace miaohui {
 namespace {
@@ -26,7 +26,7 @@ Shown run_probe(const std::string& message, std::int32_t code) {
   GetTempPathW(MAX_PATH, temp);
   const std::wstring report = std::wstring(temp) + L"fatal-probe-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
   DeleteFileW(report.c_str());
-  std::wstring command = L"\"" + win32::widen(FATAL_PROBE_PATH) + L"\" \"" + report + L"\" \"" + win32::widen(message) +
+  std::wstring command = L"\"" + winapi::widen(FATAL_PROBE_PATH) + L"\" \"" + report + L"\" \"" + winapi::widen(message) +
                          L"\" " + std::to_wstring(code);
 
   Shown shown;
@@ -37,8 +37,8 @@ Shown run_probe(const std::string& message, std::int32_t code) {
     ADD_FAILURE() << "the probe did not start: " << GetLastError();
     return shown;
   }
-  const win32::UniqueHandle process(info.hProcess);
-  const win32::UniqueHandle thread(info.hThread);
+  const winapi::UniqueHandle process(info.hProcess);
+  const winapi::UniqueHandle thread(info.hThread);
   if (WaitForSingleObject(process.get(), 120000) != WAIT_OBJECT_0) {
     TerminateProcess(process.get(), 1);
     ADD_FAILURE() << "the probe did not end";

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/fatal_error.h"
-#include "win32/text.h"
+#include "winapi/text.h"
 
 namespace {
 
@@ -54,10 +54,10 @@ void play_the_user(const std::string& report) {
     Found found;
     EnumWindows(find_own_dialog, reinterpret_cast<LPARAM>(&found));
     if (found.box != nullptr && IsWindowVisible(found.box)) {
-      std::ofstream out(miaohui::win32::widen(report).c_str(), std::ios::binary);
-      out << miaohui::win32::narrow(text_of(found.box)) << '\n'
+      std::ofstream out(miaohui::winapi::widen(report).c_str(), std::ios::binary);
+      out << miaohui::winapi::narrow(text_of(found.box)) << '\n'
           << (shows_error_icon(found.box) ? "error icon" : "other icon") << '\n'
-          << miaohui::win32::narrow(text_of(GetDlgItem(found.box, message_box_text_id)));
+          << miaohui::winapi::narrow(text_of(GetDlgItem(found.box, message_box_text_id)));
       out.close();
       SendMessageW(GetDlgItem(found.box, IDOK), BM_CLICK, 0, 0);
       return;
@@ -73,8 +73,8 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr || argc != 4) return 2;
-  const std::string report = miaohui::win32::narrow(argv[1]);
-  const std::string message = miaohui::win32::narrow(argv[2]);
+  const std::string report = miaohui::winapi::narrow(argv[1]);
+  const std::string message = miaohui::winapi::narrow(argv[2]);
   const auto code = static_cast<std::int32_t>(std::wcstol(argv[3], nullptr, 10));
   LocalFree(argv);
   std::thread(play_the_user, report).detach();

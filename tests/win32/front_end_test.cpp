@@ -12,7 +12,7 @@
 
 #include "app/designs.h"
 #include "win32/app_window.h"
-#include "win32/text.h"
+#include "winapi/text.h"
 #include "win32/waiting.h"
 #include "win32/win32_windows.h"
 
@@ -80,13 +80,13 @@ TEST_F(FrontEnd, EveryControlIsBuiltAsItsDesignSays) {
           EXPECT_EQ(class_of(control), L"Button");
           EXPECT_EQ(at.right - at.left, p.width);
           EXPECT_EQ(at.bottom - at.top, p.height);
-          EXPECT_EQ(text_of(control), widen(row.text));
+          EXPECT_EQ(text_of(control), winapi::widen(row.text));
           break;
         case ControlKind::edit_box: {
           EXPECT_EQ(class_of(control), L"Edit");
           EXPECT_EQ(at.right - at.left, p.width);
           EXPECT_EQ(at.bottom - at.top, p.height);
-          EXPECT_EQ(text_of(control), widen(row.text));
+          EXPECT_EQ(text_of(control), winapi::widen(row.text));
           DWORD start = 1, end = 1;
           SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
           EXPECT_EQ(start, 0u) << "the caret starts at the beginning";
@@ -106,7 +106,7 @@ TEST_F(FrontEnd, EveryControlIsBuiltAsItsDesignSays) {
             items.push_back(item);
           }
           std::vector<std::wstring> expected;
-          for (const auto item : row.items) expected.push_back(widen(item));
+          for (const auto item : row.items) expected.push_back(winapi::widen(item));
           EXPECT_EQ(items, expected);
           EXPECT_EQ(SendMessageW(control, CB_GETCURSEL, 0, 0), 0) << "the first item is selected";
           // The height given at creation, 160, sizes the opened list; the system trims it to
@@ -159,7 +159,7 @@ TEST_F(FrontEnd, TheWelcomeWindowHasMinimiseAndMaximiseBoxesTheMainWindowNeither
     EXPECT_EQ(style & WS_THICKFRAME, 0) << "fixed frame";
     EXPECT_NE(style & WS_SYSMENU, 0) << "close box";
     const AppWindow& app = *table_.window(c.id);
-    EXPECT_EQ(text_of(app.handle()), widen(design_of(c.id).settings.title));
+    EXPECT_EQ(text_of(app.handle()), winapi::widen(design_of(c.id).settings.title));
   }
 }
 

@@ -2,7 +2,7 @@
 #include <shlobj.h>
 
 #include "desktop/save.h"
-#include "win32/text.h"
+#include "winapi/text.h"
 
 namespace miaohui {
 
@@ -11,7 +11,7 @@ namespace miaohui {
 std::string desktop_folder() {
   wchar_t path[MAX_PATH] = {};
   if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return {};
-  std::string folder = win32::narrow(path);
+  std::string folder = winapi::narrow(path);
   if (!folder.empty() && folder.back() != '\\') folder.push_back('\\');
   return folder;
 }

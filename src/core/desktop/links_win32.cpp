@@ -2,7 +2,7 @@
 #include <shellapi.h>
 
 #include "desktop/links.h"
-#include "win32/text.h"
+#include "winapi/text.h"
 
 namespace miaohui {
 
@@ -10,7 +10,7 @@ namespace miaohui {
 // "Microsoft Internet Explorer", if any, owns whatever the shell shows meanwhile.
 void open_link(std::string_view url) {
   if (url.find('\0') != std::string_view::npos) return;  // could not be handed over unchanged
-  const std::wstring wide = win32::widen(url);
+  const std::wstring wide = winapi::widen(url);
   HWND owner = FindWindowExW(nullptr, nullptr, nullptr, L"Microsoft Internet Explorer");
   ShellExecuteW(owner, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "desktop/save.h"
-#include "win32/handles.h"
-#include "win32/text.h"
+#include "winapi/handles.h"
+#include "winapi/text.h"
 
 namespace miaohui {
 namespace {
@@ -21,14 +21,14 @@ std::wstring folder_of(const std::wstring& path) {
 }
 
 // A temporary file of our own beside the target, created new (never an existing one).
-win32::UniqueHandle create_temporary(const std::wstring& folder, std::wstring& name) {
+winapi::UniqueHandle create_temporary(const std::wstring& folder, std::wstring& name) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < max_name_tries; ++attempt) {
     wchar_t leaf[64];
     std::swprintf(leaf, 64, L".miaohui-%lu-%u-%lu.tmp", GetCurrentProcessId(), counter.fetch_add(1),
                   GetTickCount());
     name = folder + leaf;
-    win32::UniqueHandle file = win32::own_handle(
+    winapi::UniqueHandle file = winapi::own_handle(
         CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return file;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -53,7 +53,7 @@ bool write_all(HANDLE file, std::span<const std::uint8_t> data) {
 // holds open without sharing, stays as it was.
 bool write_bytes_file(const std::string& path, std::span<const std::uint8_t> data) {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
-  const std::wstring target = win32::widen(path);
+  const std::wstring target = winapi::widen(path);
   if (target.empty()) return false;
 
   const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -65,7 +65,7 @@ bool write_bytes_file(const std::string& path, std::span<const std::uint8_t> dat
   std::wstring temporary;
   bool ok = false;
   {
-    win32::UniqueHandle file = create_temporary(folder_of(target), temporary);
+    winapi::UniqueHandle file = create_temporary(folder_of(target), temporary);
     if (!file) return false;
     ok = write_all(file.get(), data) && FlushFileBuffers(file.get());
   }

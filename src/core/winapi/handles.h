@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace miaohui::win32 {
+namespace miaohui::winapi {
 
 // Each kind of handle owned once: closed by its holder's destructor on every way out.
 struct KernelHandleCloser {
@@ -17,4 +17,4 @@ inline UniqueHandle own_handle(HANDLE handle) {
   return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
-}  // namespace miaohui::win32
+}  // namespace miaohui::winapi

@@ -1,10 +1,10 @@
-#include "win32/text.h"
+#include "winapi/text.h"
 
 #include <windows.h>
 
 #include <climits>
 
-namespace miaohui::win32 {
+namespace miaohui::winapi {
 
 std::wstring widen(std::string_view utf8) {
   if (utf8.empty() || utf8.size() > INT_MAX) return {};
@@ -26,4 +26,4 @@ std::string narrow(std::wstring_view utf16) {
   return text;
 }
 
-}  // namespace miaohui::win32
+}  // namespace miaohui::winapi
