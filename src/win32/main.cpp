@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/fatal_error.h"
 #include "net/http_download.h"
 #include "win32/app_window.h"
+#include "win32/fatal_error.h"
 #include "win32/win32_windows.h"
 
 namespace {
@@ -25,6 +25,7 @@ void enter_executable_folder() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  miaohui::set_fatal_error_report(&miaohui::win32::fatal_error_box());
   enter_executable_folder();
   // The common controls of the manifest (version 6, in the system's look).
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};

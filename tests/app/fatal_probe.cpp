@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/fatal_error.h"
+#include "qt/fatal_error.h"
 #include "picture/decode.h"
 #include "qt/qt_windows.h"
 
@@ -69,6 +69,7 @@ void limit_address_space(std::size_t more) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  miaohui::set_fatal_error_report(&miaohui::fatal_error_box());
   const char* which = argc > 1 ? argv[1] : "";
   QTimer::singleShot(20, report_and_dismiss);
   if (std::strcmp(which, "message") == 0) miaohui::fatal_error("载入启动窗口失败", 0);

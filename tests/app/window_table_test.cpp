@@ -15,12 +15,13 @@ struct FatalError {
   std::string message;
 };
 
-// The core's report ends the process; here it ends the test step instead.
-[[noreturn]] void fatal_error(std::string_view message, std::int32_t) {
-  throw FatalError{std::string(message)};
-}
-
 namespace {
+
+// The front end's report ends the process; here it ends the test step instead.
+class ThrowingReport final : public FatalErrorReport {
+ public:
+  [[noreturn]] void report(std::string_view message, std::int32_t) override { throw FatalError{std::string(message)}; }
+};
 
 // Records each call as one word and the window it names.
 class RecordingSystem final : public WindowSystem {
@@ -66,7 +67,12 @@ using Calls = std::vector<std::string>;
 
 class WindowTableRules : public ::testing::Test {
  protected:
-  WindowTableRules() { system.table = &table; }
+  WindowTableRules() {
+    system.table = &table;
+    set_fatal_error_report(&report);
+  }
+  ~WindowTableRules() override { set_fatal_error_report(nullptr); }
+  ThrowingReport report;
   RecordingSystem system;
   WindowTable table{system};
 };

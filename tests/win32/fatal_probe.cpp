@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/fatal_error.h"
+#include "win32/fatal_error.h"
 #include "winapi/text.h"
 
 namespace {
@@ -78,5 +78,6 @@ int main() {
   const auto code = static_cast<std::int32_t>(std::wcstol(argv[3], nullptr, 10));
   LocalFree(argv);
   std::thread(play_the_user, report).detach();
+  miaohui::set_fatal_error_report(&miaohui::win32::fatal_error_box());
   miaohui::fatal_error(message, code);
 }
