@@ -16,7 +16,8 @@ inline constexpr std::size_t max_credential_chars = 127;  // user name, password
 // The URL to request for url: url cut before its first "#", when url is an http or https
 // URL that parses and whose parts fit the limits above; nothing otherwise. The object is
 // measured as the URL writes it, fragment included, before the cut. Needs the HTTP client
-// open (it parses with libcurl).
+// open (it parses with libcurl; POSIX only, download_url_curl.cpp: the Windows build checks
+// its URLs inside http_download_wininet.cpp).
 std::optional<std::string> download_target_url(std::string_view url);
 
 }  // namespace miaohui

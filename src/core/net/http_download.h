@@ -42,7 +42,8 @@ class DownloadCancel {
 // status), the bytes so far when the connection drops or stalls within the body, the
 // deadline passes or cancel is raised, empty Bytes on any other failure. Only http and https
 // URLs with a host under 256 characters and a path with query under 2048 are fetched.
-// Blocking; use from one thread at a time.
+// Blocking; use from one thread at a time. POSIX: libcurl, loaded at the first download
+// (http_download_curl.cpp); Windows: WinINet (http_download_wininet.cpp).
 Bytes http_download(std::string_view url, const DownloadLimits& limits = {}, DownloadCancel* cancel = nullptr);
 
 // Closes the process-wide HTTP client, if open. Called once at the end of the program.
