@@ -68,20 +68,17 @@ void bind_click(AppWindow& window, std::string_view control, std::function<void(
 }  // namespace
 
 void bind_actions(AppWindow& window) {
-  for (const ActionRow& row : action_rows()) {
-    if (row.window == window.id()) {
-      bind_click(window, row.control, [action = row.action](AppWindow& w) {
-        run_action(action, w.table(), [&w]() -> const Bytes& { return shown_picture(w); });
-      });
-    }
-  }
-  if (window.id() != WindowId::main) return;
-  for (const PictureKind& kind : picture_kinds()) {
-    bind_click(window, kind.button, [&kind](AppWindow& w) {
-      MainWindowControls controls(w);
-      generate_picture(kind, controls);
-    });
-  }
+  bind_clicks(window.id(), {[&window](std::string_view control, Action action) {
+                              bind_click(window, control, [action](AppWindow& w) {
+                                run_action(action, w.table(), [&w]() -> const Bytes& { return shown_picture(w); });
+                              });
+                            },
+                            [&window](std::string_view control, const PictureKind& kind) {
+                              bind_click(window, control, [&kind](AppWindow& w) {
+                                MainWindowControls controls(w);
+                                generate_picture(kind, controls);
+                              });
+                            }});
 }
 
 }  // namespace miaohui

@@ -17,7 +17,7 @@ void QtWindows::LaterDelete::operator()(QObject* object) const {
   object->deleteLater();
 }
 
-QtWindows::QtWindows() : WindowTable(static_cast<WindowSystem&>(*this)) {}
+QtWindows::QtWindows() : FrontEndWindows(static_cast<WindowSystem&>(*this)) {}
 
 QtWindows::~QtWindows() {
   for (auto& w : windows_) {
@@ -27,25 +27,6 @@ QtWindows::~QtWindows() {
     }
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-bool QtWindows::current(const AppWindow& window) const { return this->window(window.id()) == &window; }
-
-bool QtWindows::destroy_requested(const AppWindow& window) {
-  if (!current(window)) return true;
-  return WindowTable::destroy_requested(window.id());
-}
-
-void QtWindows::destroy_message(const AppWindow& window) {
-  if (current(window)) WindowTable::destroy_message(window.id());
-}
-
-bool QtWindows::closing(const AppWindow& window) const {
-  return !current(window) || WindowTable::closing(window.id());
-}
-
-bool QtWindows::destroy_pending(const AppWindow& window) const {
-  return current(window) && WindowTable::destroy_pending(window.id());
 }
 
 bool QtWindows::create_window(WindowId id) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "app/window_table.h"
+#include "app/front_end_windows.h"
 
 class QObject;
 
@@ -13,30 +13,17 @@ class AppWindow;
 
 // The Qt side of the window table: the rules are the table's (app/window_table.h); this class
 // keeps the live AppWindow of each design and carries out the table's window-system calls.
-class QtWindows final : private WindowSystem, public WindowTable {
+class QtWindows final : private WindowSystem, public FrontEndWindows<QtWindows, AppWindow> {
  public:
   QtWindows();
   ~QtWindows() override;
 
   AppWindow* window(WindowId id) const { return windows_[static_cast<std::size_t>(id)].get(); }
 
-  // From the window itself; a window that the table no longer holds (replaced by a new one of
-  // its design) is already gone, and its requests and messages do nothing.
-  bool destroy_requested(const AppWindow& window);
-  void destroy_message(const AppWindow& window);
-  bool closing(const AppWindow& window) const;
-  bool destroy_pending(const AppWindow& window) const;
-  using WindowTable::closing;
-  using WindowTable::destroy_message;
-  using WindowTable::destroy_pending;
-  using WindowTable::destroy_requested;
-
  private:
   struct LaterDelete {
     void operator()(QObject* object) const;
   };
-
-  bool current(const AppWindow& window) const;
 
   bool create_window(WindowId id) override;
   void bring_forward(WindowId id) override;

@@ -17,15 +17,6 @@ int flags_for(const LabelLook& look) {
   return horizontal | Qt::AlignVCenter | Qt::TextSingleLine;
 }
 
-// A single-line label draws CR and LF as nothing: they neither break the line nor take room.
-QString shown_text(const QString& text, LabelLines lines) {
-  if (lines != LabelLines::single_centred) return text;
-  QString shown = text;
-  shown.remove(QLatin1Char('\r'));
-  shown.remove(QLatin1Char('\n'));
-  return shown;
-}
-
 // The labels' texts were laid out for a Chinese system font, whose Latin letters, digits and
 // spaces are half as wide as an ideograph. The proportional face sets them narrower, which
 // shifts the welcome heading (it starts with four spaces, left of the window) so far left
@@ -50,7 +41,7 @@ QFont label_font(int pixel_height) {
 TransparentLabel::TransparentLabel(const QString& text, const LabelLook& look, const QRect& design_rect,
                                    QWidget* parent)
     : QWidget(parent),
-      text_(shown_text(text, look.lines)),
+      text_(text),
       design_rect_(design_rect),
       colour_(design_rgb(look.colour)),
       flags_(flags_for(look)) {

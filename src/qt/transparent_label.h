@@ -18,6 +18,7 @@ class TransparentLabel : public QWidget {
   Q_PROPERTY(QString text READ text)
 
  public:
+  // text as the label shows it (app/design_rules.h: shown_label_text).
   TransparentLabel(const QString& text, const LabelLook& look, const QRect& design_rect, QWidget* parent);
 
   QString text() const { return text_; }

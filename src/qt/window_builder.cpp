@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <optional>
 
+#include "app/design_rules.h"
 #include "qt/app_window.h"
 #include "qt/transparent_label.h"
 #include "qt/picture_box.h"
@@ -78,7 +80,7 @@ QWidget* make_control(const ControlRow& row, QWidget& window) {
       return edit;
     }
     case ControlKind::transparent_label:
-      return new TransparentLabel(qt_text(row.text), row.look, place, &window);
+      return new TransparentLabel(qt_text(shown_label_text(row.text, row.look.lines)), row.look, place, &window);
     case ControlKind::picture_box: {
       auto* box = new PictureBox(PictureBoxSettings{}, &window);  // the design's box: the defaults
       box->setGeometry(place);
@@ -102,16 +104,13 @@ void apply_settings(const WindowSettings& settings, QWidget& window) {
   window.setPalette(palette);
   window.setAutoFillBackground(true);
 
-  int left = settings.left;
-  int top = settings.top;
-  if (settings.placement == Placement::centred) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->geometry();
-      left = area.left() + (area.width() - settings.outer.width) / 2;
-      top = area.top() + (area.height() - settings.outer.height) / 2;
-    }
+  std::optional<Place> screen;
+  if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    const QRect area = primary->geometry();
+    screen = Place{area.left(), area.top(), area.width(), area.height()};
   }
-  window.move(left, top);
+  const Place frame = frame_place(settings, screen);
+  window.move(frame.left, frame.top);
 }
 
 }  // namespace

@@ -62,20 +62,17 @@ const Bytes& shown_picture(const AppWindow& window) {
 }  // namespace
 
 void bind_actions(AppWindow& window) {
-  for (const ActionRow& row : action_rows()) {
-    if (row.window == window.id()) {
-      window.bind_click(row.control, [action = row.action](AppWindow& w) {
-        run_action(action, w.windows(), [&w]() -> const Bytes& { return shown_picture(w); });
-      });
-    }
-  }
-  if (window.id() != WindowId::main) return;
-  for (const PictureKind& kind : picture_kinds()) {
-    window.bind_click(kind.button, [&kind](AppWindow& w) {
-      MainWindowControls controls(w);
-      generate_picture(kind, controls);
-    });
-  }
+  bind_clicks(window.id(), {[&window](std::string_view control, Action action) {
+                              window.bind_click(control, [action](AppWindow& w) {
+                                run_action(action, w.windows(), [&w]() -> const Bytes& { return shown_picture(w); });
+                              });
+                            },
+                            [&window](std::string_view control, const PictureKind& kind) {
+                              window.bind_click(control, [&kind](AppWindow& w) {
+                                MainWindowControls controls(w);
+                                generate_picture(kind, controls);
+                              });
+                            }});
 }
 
 }  // namespace miaohui::win32

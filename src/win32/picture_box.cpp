@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "win32/gdi_picture.h"
-#include "win32/label.h"
+#include "win32/display_image.h"
+#include "win32/transparent_label.h"
 
 namespace miaohui::win32 {
 
@@ -40,31 +40,28 @@ void fill_around(HDC dc, const RECT& client, const RECT& placed, COLORREF colour
 
 bool PictureBox::register_class(HINSTANCE instance) {
   WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
   wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = window_proc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = class_name;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return BaseWindow::register_class(wc);
 }
 
 HWND PictureBox::create(HWND parent, const RECT& place, const PictureBoxSettings& settings, int id) {
-  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-  if (settings.border_style == 5) style |= WS_BORDER;
-  std::unique_ptr<PictureBox> box(new PictureBox(settings));
-  HWND window = CreateWindowExW(border_ex_style(settings.border_style), class_name, L"", style, place.left,
-                                place.top, place.right - place.left, place.bottom - place.top, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), &box);
+  Creation c;
+  c.ex_style = border_ex_style(settings.border_style);
+  c.class_name = class_name;
+  c.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  if (settings.border_style == 5) c.style |= WS_BORDER;
+  c.left = place.left;
+  c.top = place.top;
+  c.width = place.right - place.left;
+  c.height = place.bottom - place.top;
+  c.parent = parent;
+  c.id = id;
+  HWND window = create_owned(std::unique_ptr<PictureBox>(new PictureBox(settings)), c);
   if (window != nullptr && !settings.initial.empty()) of(window)->set_picture(settings.initial);
   return window;
-}
-
-PictureBox* PictureBox::of(HWND window) {
-  if (window == nullptr || GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(window_proc)) {
-    return nullptr;
-  }
-  return reinterpret_cast<PictureBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 PictureBox::PictureBox(const PictureBoxSettings& settings)
@@ -79,20 +76,20 @@ void PictureBox::set_picture(Bytes bytes) {
   const Size fitted = state_.fitted_size();
   if (!fitted.empty()) {
     RECT outer{}, client{};
-    GetWindowRect(window_, &outer);
-    GetClientRect(window_, &client);
+    GetWindowRect(handle(), &outer);
+    GetClientRect(handle(), &client);
     const int extra_w = (outer.right - outer.left) - client.right;
     const int extra_h = (outer.bottom - outer.top) - client.bottom;
-    SetWindowPos(window_, nullptr, 0, 0, fitted.width + extra_w, fitted.height + extra_h,
+    SetWindowPos(handle(), nullptr, 0, 0, fitted.width + extra_w, fitted.height + extra_h,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  InvalidateRect(window_, nullptr, FALSE);
-  invalidate_labels_over(window_);
+  InvalidateRect(handle(), nullptr, FALSE);
+  invalidate_labels_over(handle());
 }
 
 void PictureBox::paint(HDC dc, bool start_playback) {
   RECT client{};
-  GetClientRect(window_, &client);
+  GetClientRect(handle(), &client);
   const COLORREF background = colorref(state_.background());
   if (PlaybackThread* playback = state_.playback()) {
     const RECT place = placed(client);
@@ -118,49 +115,36 @@ void PictureBox::paint(HDC dc, bool start_playback) {
 void PictureBox::draw_frame() {
   state_.playback()->draw([&](const Canvas* frame) {
     if (frame == nullptr) return;
-    WindowDc dc(window_);
+    WindowDc dc(handle());
     if (dc.get() == nullptr) return;
     RECT client{};
-    GetClientRect(window_, &client);
+    GetClientRect(handle(), &client);
     GdiPicture::of(*frame).stretch_to(dc.get(), placed(client));
   });
   // Labels lying over the box show the new frame through their text.
-  invalidate_labels_over(window_);
+  invalidate_labels_over(handle());
 }
 
-LRESULT CALLBACK PictureBox::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    // The window takes the box from its creator here and frees it at WM_NCDESTROY.
-    auto* owner = static_cast<std::unique_ptr<PictureBox>*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    PictureBox* box = owner->release();
-    box->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
-    return DefWindowProcW(window, message, wparam, lparam);
-  }
-  PictureBox* box = reinterpret_cast<PictureBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (box == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+LRESULT PictureBox::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_PAINT: {
-      PaintScope scope(window);
-      box->paint(scope.get(), true);
+      PaintScope scope(handle());
+      paint(scope.get(), true);
       return 0;
     }
     case WM_PRINTCLIENT:
-      box->paint(reinterpret_cast<HDC>(wparam), false);
+      paint(reinterpret_cast<HDC>(wparam), false);
       return 0;
     case WM_NCHITTEST:
       return HTCLIENT;
     case WM_DESTROY:
-      box->state_.stop_playback();  // stopped and joined while the window is still whole
+      state_.stop_playback();  // stopped and joined while the window is still whole
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      delete box;  // stops playback first
-      return DefWindowProcW(window, message, wparam, lparam);
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      // The window owns the box: WM_NCDESTROY frees it, which stops playback first.
+      return DefWindowProcW(handle(), message, wparam, lparam);
   }
 }
 

@@ -8,18 +8,18 @@
 
 #include "common/bytes.h"
 #include "picture/picture_box_state.h"
+#include "win32/base_window.h"
 
 namespace miaohui::win32 {
 
-class PictureBox {
+class PictureBox final : public BaseWindow<PictureBox> {
  public:
   // Registers the window class once per process.
   static bool register_class(HINSTANCE instance);
   // A box as a child of parent at place (client pixels); the window owns the box object,
   // which goes with WM_NCDESTROY after playback has stopped. nullptr on failure.
   static HWND create(HWND parent, const RECT& place, const PictureBoxSettings& settings, int id);
-  // The box of a window made by create, or nullptr.
-  static PictureBox* of(HWND window);
+  // The box of a window made by create, or nullptr: BaseWindow::of.
 
   ~PictureBox();
   PictureBox(const PictureBox&) = delete;
@@ -32,14 +32,15 @@ class PictureBox {
   bool is_playing() const { return state_.is_playing(); }
 
  private:
+  friend class BaseWindow<PictureBox>;
+
   explicit PictureBox(const PictureBoxSettings& settings);
-  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   RECT placed(const RECT& client) const;
   void paint(HDC dc, bool start_playback);
   // On the playback thread: the new frame into the box.
   void draw_frame();
 
-  HWND window_ = nullptr;
   PictureBoxState state_;
 };
 

@@ -3,6 +3,7 @@
 #include "win32/actions.h"
 #include "win32/app_window.h"
 #include "win32/waiting.h"
+#include "win32/window_builder.h"
 
 namespace miaohui::win32 {
 
@@ -16,7 +17,7 @@ bool is_dropped_list(HWND window) {
 
 }  // namespace
 
-Win32Windows::Win32Windows() : WindowTable(static_cast<WindowSystem&>(*this)) {}
+Win32Windows::Win32Windows() : FrontEndWindows(static_cast<WindowSystem&>(*this)) {}
 
 Win32Windows::~Win32Windows() {
   for (auto& w : windows_) w.reset();
@@ -24,21 +25,6 @@ Win32Windows::~Win32Windows() {
 }
 
 AppWindow* Win32Windows::window(WindowId id) const { return windows_[static_cast<std::size_t>(id)].get(); }
-
-bool Win32Windows::current(const AppWindow& window) const { return this->window(window.id()) == &window; }
-
-bool Win32Windows::destroy_requested(const AppWindow& window) {
-  if (!current(window)) return true;
-  return WindowTable::destroy_requested(window.id());
-}
-
-void Win32Windows::destroy_message(const AppWindow& window) {
-  if (current(window)) WindowTable::destroy_message(window.id());
-}
-
-bool Win32Windows::closing(const AppWindow& window) const {
-  return !current(window) || WindowTable::closing(window.id());
-}
 
 void Win32Windows::window_gone(AppWindow& window) {
   if (!current(window)) return;
@@ -48,7 +34,7 @@ void Win32Windows::window_gone(AppWindow& window) {
 }
 
 bool Win32Windows::create_window(WindowId id) {
-  std::unique_ptr<AppWindow> built = AppWindow::create(*this, id, design_of(id));
+  std::unique_ptr<AppWindow> built = build_window(design_of(id), *this, id);
   if (!built) return false;
   bind_actions(*built);
   auto& w = windows_[static_cast<std::size_t>(id)];

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/window_table.h"
+#include "app/front_end_windows.h"
 
 namespace miaohui::win32 {
 
@@ -15,7 +15,7 @@ class AppWindow;
 // The Win32 side of the window table: the rules are the table's (app/window_table.h); this
 // class keeps the live AppWindow of each design, carries out the table's window-system calls
 // and runs the message loop.
-class Win32Windows final : private WindowSystem, public WindowTable {
+class Win32Windows final : private WindowSystem, public FrontEndWindows<Win32Windows, AppWindow> {
  public:
   Win32Windows();
   ~Win32Windows() override;
@@ -25,20 +25,11 @@ class Win32Windows final : private WindowSystem, public WindowTable {
   // The live window of the design, or nullptr.
   AppWindow* window(WindowId id) const;
 
-  // From the window itself; a window that the table no longer holds is already going, and
-  // its requests and messages do nothing.
-  bool destroy_requested(const AppWindow& window);
-  void destroy_message(const AppWindow& window);
-  bool closing(const AppWindow& window) const;
   // The native window has ended: its object is freed once its own handler has returned. A
   // window ended by anything but the table counts as destroyed.
   void window_gone(AppWindow& window);
-  using WindowTable::closing;
-  using WindowTable::destroy_message;
-  using WindowTable::destroy_requested;
 
  private:
-  bool current(const AppWindow& window) const;
   // Handles Esc and Enter for the program's windows; true when the message was used up.
   bool take_key(const MSG& msg);
 

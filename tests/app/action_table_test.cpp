@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/action_table.h"
 #include "app/designs.h"
@@ -47,6 +48,39 @@ TEST(ActionTable, TheControlsTheActionsReadAndWriteAreInTheMainWindow) {
   const ControlRow* picture = find_control(WindowId::main, picture_control);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->kind, ControlKind::picture_box);
+}
+
+// What each front end binds: the welcome window's three actions and no picture kind; the main
+// window's two actions, then the fifteen kinds in button order, each on its own button.
+TEST(ActionTable, BindClicksGivesEachWindowItsButtons) {
+  struct Bound {
+    std::string control;
+    std::string what;
+    bool operator==(const Bound&) const = default;
+  };
+  auto bound_in = [](WindowId window) {
+    std::vector<Bound> bound;
+    bind_clicks(window, {[&](std::string_view control, Action action) {
+                           bound.push_back({std::string(control), "action " + std::to_string(static_cast<int>(action))});
+                         },
+                         [&](std::string_view control, const PictureKind& kind) {
+                           bound.push_back({std::string(control), "kind " + std::string(kind.button)});
+                         }});
+    return bound;
+  };
+  auto action = [](Action a) { return "action " + std::to_string(static_cast<int>(a)); };
+
+  EXPECT_EQ(bound_in(WindowId::welcome), (std::vector<Bound>{{"按钮1", action(Action::join_group)},
+                                                             {"按钮2", action(Action::chat)},
+                                                             {"按钮3", action(Action::enter_main_window)}}));
+  const std::vector<Bound> main = bound_in(WindowId::main);
+  ASSERT_EQ(main.size(), 2u + 15u);
+  EXPECT_EQ(main[0], (Bound{"按钮7", action(Action::save_picture)}));
+  EXPECT_EQ(main[1], (Bound{"按钮18", action(Action::chat)}));
+  for (std::size_t i = 2; i < main.size(); ++i) {
+    EXPECT_EQ(main[i].what, "kind " + main[i].control) << "a kind is bound to its own button";
+    EXPECT_EQ(main[i].control, std::string(picture_kinds()[i - 2].button)) << "in the kind table's order";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "request/picture_kind.h"
+
 namespace miaohui {
 
 namespace {
@@ -17,5 +19,13 @@ constexpr std::array<ActionRow, 5> rows{{
 }  // namespace
 
 std::span<const ActionRow> action_rows() { return rows; }
+
+void bind_clicks(WindowId window, const ClickHandlers& handlers) {
+  for (const ActionRow& row : rows) {
+    if (row.window == window) handlers.action(row.control, row.action);
+  }
+  if (window != WindowId::main) return;
+  for (const PictureKind& kind : picture_kinds()) handlers.picture_kind(kind.button, kind);
+}
 
 }  // namespace miaohui

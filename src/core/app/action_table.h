@@ -27,6 +27,19 @@ struct ActionRow {
 // The click actions by window and control name; each front end binds them to its buttons.
 std::span<const ActionRow> action_rows();
 
+struct PictureKind;
+
+// What the front end does for a click, bound to one button of a window.
+struct ClickHandlers {
+  std::function<void(std::string_view control, Action action)> action;
+  std::function<void(std::string_view control, const PictureKind& kind)> picture_kind;
+};
+
+// Hands each button of the window's design that does something to its handler: the action
+// rows of that window in the table's order, then, in the main window, the button of each
+// picture kind in the kind table's order.
+void bind_clicks(WindowId window, const ClickHandlers& handlers);
+
 class WindowTable;
 
 // Carries out one action: a link opens in the browser, the main window is entered through the

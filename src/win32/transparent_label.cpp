@@ -1,4 +1,4 @@
-#include "win32/label.h"
+#include "win32/transparent_label.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,28 +11,6 @@ namespace miaohui::win32 {
 namespace {
 
 constexpr wchar_t class_name[] = L"MiaohuiLabel";
-
-struct Label {
-  LabelSpec spec;
-  POINT origin{};  // where the design's rectangle starts inside the label window
-};
-
-Label* label_of(HWND window) { return reinterpret_cast<Label*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
-
-RECT design_rect(const Label& label) {
-  return RECT{label.origin.x, label.origin.y, label.origin.x + (label.spec.place.right - label.spec.place.left),
-              label.origin.y + (label.spec.place.bottom - label.spec.place.top)};
-}
-
-void draw_text(const Label& label, HDC dc) {
-  if (label.spec.text.empty()) return;
-  SavedDc saved(dc);
-  SelectObject(dc, label.spec.font ? label.spec.font : GetStockObject(DEFAULT_GUI_FONT));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, label.spec.colour);
-  RECT rect = design_rect(label);
-  DrawTextW(dc, label.spec.text.c_str(), static_cast<int>(label.spec.text.size()), &rect, label.spec.flags);
-}
 
 // The rectangle the text covers when drawn into a box of width x height at 0, 0.
 RECT text_extent(const LabelSpec& spec, HDC dc, int width, int height) {
@@ -81,75 +59,71 @@ void paint_behind(HWND window, HDC dc) {
   }
 }
 
-void paint(HWND window, HDC target) {
-  const Label* label = label_of(window);
-  if (label == nullptr) return;
+}  // namespace
+
+RECT TransparentLabel::design_rect() const {
+  return RECT{origin_.x, origin_.y, origin_.x + (spec_.place.right - spec_.place.left),
+              origin_.y + (spec_.place.bottom - spec_.place.top)};
+}
+
+void TransparentLabel::draw_text(HDC dc) const {
+  if (spec_.text.empty()) return;
+  SavedDc saved(dc);
+  SelectObject(dc, spec_.font ? spec_.font : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, spec_.colour);
+  RECT rect = design_rect();
+  DrawTextW(dc, spec_.text.c_str(), static_cast<int>(spec_.text.size()), &rect, spec_.flags);
+}
+
+void TransparentLabel::paint(HDC target) const {
   RECT client{};
-  GetClientRect(window, &client);
+  GetClientRect(handle(), &client);
   // Composed off screen, so that a frame of a GIF behind does not flicker through.
   UniqueMemoryDc memory(CreateCompatibleDC(target));
   UniqueBitmap bitmap(CreateCompatibleBitmap(target, std::max(1L, client.right), std::max(1L, client.bottom)));
   if (!memory || !bitmap) {
-    paint_behind(window, target);
-    draw_text(*label, target);
+    paint_behind(handle(), target);
+    draw_text(target);
     return;
   }
   {
     Selected selected(memory.get(), bitmap.get());
-    paint_behind(window, memory.get());
-    draw_text(*label, memory.get());
+    paint_behind(handle(), memory.get());
+    draw_text(memory.get());
     BitBlt(target, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
   }
 }
 
-LRESULT CALLBACK label_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT TransparentLabel::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_NCCREATE: {
-      // The window takes the label from its creator here and frees it at WM_NCDESTROY.
-      auto* owner = static_cast<std::unique_ptr<Label>*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner->release()));
-      return DefWindowProcW(window, message, wparam, lparam);
-    }
-    case WM_NCDESTROY:
-      delete label_of(window);
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      return DefWindowProcW(window, message, wparam, lparam);
     case WM_NCHITTEST:
       return HTTRANSPARENT;  // clicks reach what lies below
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PaintScope scope(window);
-      paint(window, scope.get());
+      PaintScope scope(handle());
+      paint(scope.get());
       return 0;
     }
     case WM_PRINTCLIENT:
       // Drawn for a label above this one: the text alone, over what that label has painted.
-      if (const Label* label = label_of(window)) draw_text(*label, reinterpret_cast<HDC>(wparam));
+      draw_text(reinterpret_cast<HDC>(wparam));
       return 0;
     default:
-      return DefWindowProcW(window, message, wparam, lparam);
+      return DefWindowProcW(handle(), message, wparam, lparam);
   }
 }
 
-}  // namespace
-
-bool register_label_class(HINSTANCE instance) {
+bool TransparentLabel::register_class(HINSTANCE instance) {
   WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = label_proc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = class_name;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return BaseWindow::register_class(wc);
 }
 
-bool is_label(HWND window) {
-  return window != nullptr &&
-         GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(label_proc);
-}
-
-HWND create_label(HWND parent, const LabelSpec& spec, int id) {
+HWND TransparentLabel::create(HWND parent, const LabelSpec& spec, int id) {
   const int width = spec.place.right - spec.place.left, height = spec.place.bottom - spec.place.top;
   RECT extent{0, 0, width, height};
   {
@@ -161,21 +135,25 @@ HWND create_label(HWND parent, const LabelSpec& spec, int id) {
   }
   InflateRect(&extent, 2, 2);  // room for antialiased edges
 
-  auto label = std::make_unique<Label>();
-  label->spec = spec;
-  label->origin = POINT{-extent.left, -extent.top};
-  return CreateWindowExW(0, class_name, spec.text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                spec.place.left + extent.left, spec.place.top + extent.top,
-                                extent.right - extent.left, extent.bottom - extent.top, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                &label);
+  std::unique_ptr<TransparentLabel> label(new TransparentLabel(spec, POINT{-extent.left, -extent.top}));
+  Creation c;
+  c.class_name = class_name;
+  c.title = spec.text.c_str();
+  c.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  c.left = spec.place.left + extent.left;
+  c.top = spec.place.top + extent.top;
+  c.width = extent.right - extent.left;
+  c.height = extent.bottom - extent.top;
+  c.parent = parent;
+  c.id = id;
+  return create_owned(std::move(label), c);
 }
 
 void invalidate_labels_over(HWND sibling) {
   if (sibling == nullptr) return;
   const RECT theirs = rect_in_parent(sibling);
   for (HWND above = GetWindow(sibling, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-    if (!is_label(above)) continue;
+    if (!TransparentLabel::is_of_class(above)) continue;
     RECT mine = rect_in_parent(above), overlap{};
     if (!IntersectRect(&overlap, &mine, &theirs)) continue;
     OffsetRect(&overlap, -mine.left, -mine.top);

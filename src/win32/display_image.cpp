@@ -1,4 +1,4 @@
-#include "win32/gdi_picture.h"
+#include "win32/display_image.h"
 
 namespace miaohui::win32 {
 
