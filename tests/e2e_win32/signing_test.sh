@@ -32,7 +32,7 @@ cp "$exe" miaohui.exe
 "$root/scripts/lib/authenticode-sign" signer.pfx miaohui.exe || fail "the program was not signed"
 printf '#!/bin/sh\nexec "%s" "%s" "$1"\n' "$root/scripts/lib/authenticode-sign" "$work/signer.pfx" >sign-file
 chmod +x sign-file
-"$root/scripts/lib/make-installer" "$work/miaohui.exe" "$work/setup.exe" "$work/sign-file" ||
+"$root/scripts/lib/make-installer" "$work/miaohui.exe" "$work/miaohui-signed-setup.exe" "$work/sign-file" ||
   fail "the signed installer was not made"
 
 # A wrong password signs nothing and leaves the file as it was.
@@ -43,7 +43,7 @@ fi
 cmp -s "$exe" unsigned.exe || fail "a failed signing changed the file"
 
 mkdir installed
-bash "$here/installer_test.sh" "$work/setup.exe" "$work/installed"
+bash "$here/installer_test.sh" "$work/miaohui-signed-setup.exe" "$work/installed"
 cmp -s installed/miaohui.exe miaohui.exe || fail "the installed program is not the signed one"
 
 verify() { osslsigncode verify -in "$1" -CAfile ca.pem >"$1.verify" 2>&1; }
@@ -53,9 +53,9 @@ flip_middle_byte() {
   byte=$(od -An -tu1 -j "$at" -N 1 "$1" | tr -d ' ')
   printf "\\$(printf %03o $((byte ^ 0xff)))" | dd of="$1" bs=1 seek="$at" conv=notrunc status=none
 }
-for f in miaohui.exe setup.exe installed/uninstall.exe; do
+for f in miaohui.exe miaohui-signed-setup.exe installed/uninstall.exe; do
   verify "$f" || { cat "$f.verify" >&2; fail "$f: the signature was not accepted"; }
-  grep -q "sha256" "$f.verify" || fail "$f: not a SHA-256 signature"
+  grep -Eq "^Message digest algorithm *: SHA256" "$f.verify" || fail "$f: not a SHA-256 signature"
   cp "$f" changed.exe
   flip_middle_byte changed.exe
   cmp -s "$f" changed.exe && fail "$f: the byte was not changed"
