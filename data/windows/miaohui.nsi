@@ -1,10 +1,17 @@
 ﻿; The Windows installer of 妙绘工坊: the program under Program Files, a Start-menu and a desktop
 ; shortcut, and an uninstaller registered with Windows. Made by scripts/package --windows:
-;   makensis -DEXE=… -DLICENSE=… -DICON=… -DVERSION=… -DOUTFILE=… miaohui.nsi
+;   makensis -DEXE=… -DLICENSE=… -DICON=… -DVERSION=… -DOUTFILE=… [-DSIGN=…] miaohui.nsi
+; (scripts/lib/make-installer). SIGN names a program that signs the file it is given in place:
+; the uninstaller is signed before it is packed, the installer once it is written.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
+
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"'
+  !finalize '"${SIGN}" "%1"'
+!endif
 
 !define PRODUCT "妙绘工坊"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\miaohui"

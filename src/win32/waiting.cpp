@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 #include <thread>
+#include <vector>
 
 #include "win32/app_window.h"
 #include "winapi/handles.h"
@@ -33,6 +34,27 @@ class BusyCursor {
  private:
   HCURSOR old_;
 };
+
+// Alt presses at the head of the input queue, taken out so that the key behind them can be
+// looked at: Alt+F4 queues as Alt, then F4. Held in order and delivered when the wait ends,
+// before anything queued behind them.
+void hold_leading_alt(std::vector<MSG>& held) {
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT) &&
+         msg.message == WM_SYSKEYDOWN && msg.wParam == VK_MENU) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD | PM_QS_INPUT)) return;
+    held.push_back(msg);
+  }
+}
+
+// As the message loop delivers input to the program's windows.
+void deliver(MSG& msg) {
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root == nullptr || !IsDialogMessageW(root, &msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
 
 // A close request waiting in the queue as input: Esc, Alt+F4 or a click on a window's close
 // box. Looked at, not taken; the program's window it is for, or nullptr.
@@ -99,6 +121,7 @@ void run_waiting(const std::function<void()>& call, const std::function<void()>&
   {
     BusyCursor cursor;
     HANDLE handle = done.get();
+    std::vector<MSG> held;
     bool quit = false;
     int quit_code = 0;
     for (;;) {
@@ -115,8 +138,10 @@ void run_waiting(const std::function<void()>& call, const std::function<void()>&
         }
         DispatchMessageW(&msg);
       }
+      hold_leading_alt(held);
       if (HWND closing = close_input_waiting()) SendMessageW(closing, WM_CLOSE, 0, 0);
     }
+    for (MSG& msg : held) deliver(msg);
     if (quit) PostQuitMessage(quit_code);
   }
   running_cancel = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -57,5 +58,7 @@ std::vector<std::string> launched_links() {
 }
 
 void forget_launched_links() { QFile::remove(DesktopStandIn::record_); }
+
+bool windows_placed_by_program() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
 
 }  // namespace miaohui::test

@@ -27,6 +27,10 @@ inline void settle(int ms = 300) {
   while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// False on Wayland, where the compositor places windows and decides which one is active: a
+// client's own place is a hint there, and it cannot take the focus itself.
+bool windows_placed_by_program();
+
 // The URLs handed to the stand-in xdg-open that every app test has first on PATH, in order.
 std::vector<std::string> launched_links();
 void forget_launched_links();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_test_support.h"
 #include "qt/app_window.h"
 #include "qt/transparent_label.h"
 #include "qt/qt_windows.h"
@@ -199,7 +200,7 @@ TEST_F(Designs, WindowSettings) {
   EXPECT_EQ(welcome.windowTitle(), QString::fromUtf8("墨汀qq3816059471"));
   EXPECT_EQ(welcome.size(), QSize(348, 209));
   EXPECT_EQ(welcome.minimumSize(), welcome.maximumSize());
-  EXPECT_EQ(welcome.frameGeometry().topLeft(), QPoint(50, 50));
+  if (test::windows_placed_by_program()) EXPECT_EQ(welcome.frameGeometry().topLeft(), QPoint(50, 50));
   EXPECT_TRUE(welcome.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(welcome.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(welcome.windowFlags() & Qt::WindowCloseButtonHint);
@@ -209,7 +210,9 @@ TEST_F(Designs, WindowSettings) {
   EXPECT_EQ(main.size(), QSize(783, 572));
   EXPECT_EQ(main.minimumSize(), main.maximumSize());
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  EXPECT_EQ(main.frameGeometry().topLeft(), QPoint((screen.width() - 789) / 2, (screen.height() - 598) / 2));
+  if (test::windows_placed_by_program()) {
+    EXPECT_EQ(main.frameGeometry().topLeft(), QPoint((screen.width() - 789) / 2, (screen.height() - 598) / 2));
+  }
   EXPECT_FALSE(main.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(main.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(main.windowFlags() & Qt::WindowCloseButtonHint);

@@ -101,7 +101,9 @@ TEST(Lifecycle, EnterOpensMainThenWelcomeGoesAndTheLoopGoesOn) {
     QTimer::singleShot(50, [&] {
       seen.push_back("later: " + state());
       AppWindow* main = table.window(WindowId::main);
-      seen.push_back(main && main->isVisible() && QApplication::activeWindow() == main ? "main active" : "main not active");
+      // On Wayland the compositor decides which window is active.
+      const bool active = QApplication::activeWindow() == main || !test::windows_placed_by_program();
+      seen.push_back(main && main->isVisible() && active ? "main active" : "main not active");
       main->close();
     });
   });

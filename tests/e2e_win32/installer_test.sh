@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The installer in a fresh Wine prefix, as a person's setup would run it:
-#   installer_test.sh <miaohui-…-setup.exe>
+#   installer_test.sh <miaohui-…-setup.exe> [KEEP_DIR]
 # A silent install (/S) puts the program under Program Files\妙绘工坊 with a Start-menu and a
 # desktop shortcut and registers its uninstaller; the program starts from the Start-menu
 # shortcut and ends on Esc with status 0; a silent uninstall removes the files, the shortcuts
-# and the uninstaller's registry entry.
+# and the uninstaller's registry entry. With KEEP_DIR, the installed program and uninstaller are
+# copied there before the uninstall (for the signature checks).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 setup=$(readlink -f "$1")
+keep=${2:-}
 work=$(mktemp -d)
 xvfb_pid=""
 
@@ -57,6 +59,7 @@ program_gone() { ! program_running; }
 poll 30 program_gone || fail "the program did not end on Esc"
 xdotool keyup Escape 2>/dev/null || true
 
+[ -n "$keep" ] && cp "$folder/miaohui.exe" "$folder/uninstall.exe" "$keep/"
 wine "$folder/uninstall.exe" /S || fail "the uninstaller failed"
 wineserver -w
 [ ! -e "$folder" ] || fail "left behind: $(find "$folder")"

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/designs.h"
@@ -184,17 +185,38 @@ TEST_F(FrontEnd, TheWaitShowsTheBusyCursorAndRestoresTheOldOne) {
   EXPECT_EQ(GetCursor(), arrow);
 }
 
+// Types a chord: the keys pressed in order, then let go in reverse, as SendInput queues them
+// for the window with the focus.
+void type_chord(const std::vector<WORD>& keys) {
+  std::vector<INPUT> input;
+  for (const WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    input.push_back(down);
+  }
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(up);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
 // A close request while an action waits for its download, as the system delivers it (the
-// close box and Alt+F4 come as the close command): the download is cancelled at once, the
-// window stays until the action returns, then goes.
+// close box comes as the close command): the download is cancelled at once, the window stays
+// until the action returns, then goes. Alt+F4 queues as two keys, Alt first.
 TEST_F(FrontEnd, ACloseRequestDuringAWaitCancelsTheCallAndTheWindowGoesAfterIt) {
   struct Case {
     const char* name;
-    UINT message;  // sent to the window; 0: Esc typed
+    UINT message;  // sent to the window; 0: the keys typed
     WPARAM wparam;
+    std::vector<WORD> keys;
   };
-  for (const Case& c : {Case{"close command", WM_SYSCOMMAND, SC_CLOSE}, Case{"close message", WM_CLOSE, 0},
-                        Case{"Esc", 0, VK_ESCAPE}}) {
+  for (const Case& c : {Case{"close command", WM_SYSCOMMAND, SC_CLOSE, {}}, Case{"close message", WM_CLOSE, 0, {}},
+                        Case{"Esc", 0, 0, {VK_ESCAPE}}, Case{"Alt+F4", 0, 0, {VK_MENU, VK_F4}}}) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(table_.load_window(WindowId::main));
     HWND main = window(WindowId::main);
@@ -206,13 +228,7 @@ TEST_F(FrontEnd, ACloseRequestDuringAWaitCancelsTheCallAndTheWindowGoesAfterIt) 
           if (c.message != 0) {
             SendMessageW(main, c.message, c.wparam, 0);
           } else {
-            INPUT keys[2]{};
-            for (INPUT& key : keys) {
-              key.type = INPUT_KEYBOARD;
-              key.ki.wVk = static_cast<WORD>(c.wparam);
-            }
-            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(2, keys, sizeof(INPUT));
+            type_chord(c.keys);
           }
           // The call ends when cancelled, as a download does; 30 s is far past any delay.
           cancel_seen = WaitForSingleObject(cancelled, 30000) == WAIT_OBJECT_0;
@@ -227,6 +243,48 @@ TEST_F(FrontEnd, ACloseRequestDuringAWaitCancelsTheCallAndTheWindowGoesAfterIt) 
     EXPECT_FALSE(table_.alive(WindowId::main));
     drain();
   }
+}
+
+// The keys the main window was given, in order; their count is read from the waiting call.
+std::vector<std::pair<UINT, WPARAM>>& keys_seen() {
+  static std::vector<std::pair<UINT, WPARAM>> seen;
+  return seen;
+}
+std::atomic<int> keys_given{0};
+
+// Alt and a key that is no close request, typed during a wait: nothing is cancelled, and the
+// window gets both keys, in the order typed, once the call has returned.
+TEST_F(FrontEnd, KeysTypedWithAltDuringAWaitArriveInOrderAfterIt) {
+  HWND main = window(WindowId::main);
+  SetForegroundWindow(main);
+  SetFocus(main);
+  keys_seen().clear();
+  keys_given = 0;
+  const auto old_proc = SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_SYSKEYDOWN || m == WM_KEYDOWN) {
+      keys_seen().emplace_back(m, wp);
+      ++keys_given;
+    }
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(GetPropW(w, L"miaohui.test.proc")), w, m, wp, lp);
+  }));
+  SetPropW(main, L"miaohui.test.proc", reinterpret_cast<HANDLE>(old_proc));
+  bool cancelled = false;
+  int given_during = -1;
+  run_waiting(
+      [&] {
+        type_chord({VK_MENU, 'X'});
+        Sleep(500);  // time for the waiting loop to look at the queued keys; the order holds either way
+        given_during = keys_given;
+      },
+      [&] { cancelled = true; });
+  drain();
+  SetWindowLongPtrW(main, GWLP_WNDPROC, old_proc);
+  RemovePropW(main, L"miaohui.test.proc");
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(given_during, 0) << "input waits until the call has returned";
+  EXPECT_TRUE(table_.alive(WindowId::main));
+  const std::vector<std::pair<UINT, WPARAM>> expected{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}};
+  EXPECT_EQ(keys_seen(), expected);
 }
 
 }  // namespace
