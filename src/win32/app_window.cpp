@@ -1,8 +1,11 @@
 #include "win32/app_window.h"
 
+#include "app/design_rules.h"
+#include "win32/dpi.h"
 #include "win32/picture_box.h"
 #include "win32/transparent_label.h"
 #include "win32/win32_windows.h"
+#include "win32/window_builder.h"
 
 namespace miaohui::win32 {
 
@@ -52,25 +55,47 @@ AppWindow::~AppWindow() {
   }
 }
 
-void AppWindow::add_control(std::string_view name, HWND control, int id) {
-  controls_.push_back(Control{name, control, id, {}});
+void AppWindow::add_control(const ControlRow& row, HWND control, int id) {
+  controls_.push_back(Control{&row, control, id, {}});
 }
 
-HFONT AppWindow::keep_font(UniqueFont font) {
-  fonts_.push_back(std::move(font));
-  return fonts_.back().get();
+std::vector<AppWindow::Placed> AppWindow::controls() const {
+  std::vector<Placed> placed;
+  for (const auto& c : controls_) placed.push_back({c.row, c.window});
+  return placed;
+}
+
+void AppWindow::use_dpi(UINT dpi) {
+  old_fonts_ = std::move(fonts_);
+  fonts_ = {};
+  dpi_ = dpi;
+  if (dpi != system_dpi()) fonts_.gui_made = gui_font_at(dpi);
+  fonts_.gui = fonts_.gui_made ? fonts_.gui_made.get() : stock_gui_font();
+}
+
+HFONT AppWindow::label_font(int design_pixel_height) {
+  if (design_pixel_height <= 0) return fonts_.gui;
+  for (const auto& [height, font] : fonts_.labels) {
+    if (height == design_pixel_height) return font.get();
+  }
+  UniqueFont font(CreateFontW(-scale_length(design_pixel_height, static_cast<int>(dpi_)), 0, 0, 0, FW_NORMAL, FALSE,
+                              FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                              DEFAULT_PITCH, L""));
+  if (!font) return fonts_.gui;
+  fonts_.labels.emplace_back(design_pixel_height, std::move(font));
+  return fonts_.labels.back().second.get();
 }
 
 HWND AppWindow::control(std::string_view name) const {
   for (const auto& c : controls_) {
-    if (c.name == name) return c.window;
+    if (c.row->name == name) return c.window;
   }
   return nullptr;
 }
 
 void AppWindow::bind_click(std::string_view name, Action action) {
   for (auto& c : controls_) {
-    if (c.name == name) c.click = std::move(action);
+    if (c.row->name == name) c.click = std::move(action);
   }
 }
 
@@ -97,6 +122,17 @@ LRESULT AppWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case destroy_message:
       windows_.destroy_message(*this);
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a display of another scale: everything laid out again at its DPI, in the
+      // rectangle the system suggests.
+      lay_out(*this, LOWORD(wparam));
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      if (suggested != nullptr) {
+        SetWindowPos(handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    }
     default:
       return DefWindowProcW(handle(), message, wparam, lparam);
   }

@@ -22,7 +22,8 @@ class AppWindow final : public BaseWindow<AppWindow> {
  public:
   using Action = std::function<void(AppWindow&)>;
 
-  AppWindow(Win32Windows& windows, WindowId id) : windows_(windows), id_(id) {}
+  AppWindow(Win32Windows& windows, WindowId id, const WindowDesign& design)
+      : windows_(windows), id_(id), design_(design) {}
   ~AppWindow();
 
   // Registers the window classes once per process: the program's windows, the transparent
@@ -37,11 +38,26 @@ class AppWindow final : public BaseWindow<AppWindow> {
 
   WindowId id() const { return id_; }
   Win32Windows& windows() const { return windows_; }
+  const WindowDesign& design() const { return design_; }
 
-  // A control made for the window: found by its name, its clicks by its id.
-  void add_control(std::string_view name, HWND control, int id);
-  // Keeps a font of the window's controls as long as the window.
-  HFONT keep_font(UniqueFont font);
+  // The DPI the window and its controls are laid out for: the one home of it. use_dpi makes
+  // the fonts for a new DPI; the fonts of the DPI before stay until release_old_fonts, so that
+  // controls can move to the new ones first.
+  UINT dpi() const { return dpi_; }
+  void use_dpi(UINT dpi);
+  void release_old_fonts() { old_fonts_ = {}; }
+  // The default GUI font, and a label font of a design's pixel height, at dpi().
+  HFONT gui_font() const { return fonts_.gui; }
+  HFONT label_font(int design_pixel_height);
+
+  // A control made for the window from its design's row: found by its name, its clicks by its id.
+  void add_control(const ControlRow& row, HWND control, int id);
+  // The controls with their design rows, in the order they were added.
+  struct Placed {
+    const ControlRow* row;
+    HWND window;
+  };
+  std::vector<Placed> controls() const;
 
   // The control of that name, or nullptr.
   HWND control(std::string_view name) const;
@@ -55,10 +71,16 @@ class AppWindow final : public BaseWindow<AppWindow> {
   friend class BaseWindow<AppWindow>;
 
   struct Control {
-    std::string_view name;
+    const ControlRow* row = nullptr;
     HWND window = nullptr;
     int id = 0;
     Action click;
+  };
+  // The fonts of one DPI: the GUI font (the stock one at the system DPI) and the labels' own.
+  struct Fonts {
+    HFONT gui = nullptr;
+    UniqueFont gui_made;
+    std::vector<std::pair<int, UniqueFont>> labels;  // by design pixel height
   };
 
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
@@ -66,8 +88,11 @@ class AppWindow final : public BaseWindow<AppWindow> {
 
   Win32Windows& windows_;
   WindowId id_;
+  const WindowDesign& design_;
+  UINT dpi_ = 96;
   std::vector<Control> controls_;
-  std::vector<UniqueFont> fonts_;  // the labels' own fonts
+  Fonts fonts_;
+  Fonts old_fonts_;
 };
 
 }  // namespace miaohui::win32

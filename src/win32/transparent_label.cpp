@@ -123,7 +123,7 @@ bool TransparentLabel::register_class(HINSTANCE instance) {
   return BaseWindow::register_class(wc);
 }
 
-HWND TransparentLabel::create(HWND parent, const LabelSpec& spec, int id) {
+RECT TransparentLabel::extent_of(HWND parent, const LabelSpec& spec) {
   const int width = spec.place.right - spec.place.left, height = spec.place.bottom - spec.place.top;
   RECT extent{0, 0, width, height};
   {
@@ -134,7 +134,20 @@ HWND TransparentLabel::create(HWND parent, const LabelSpec& spec, int id) {
     }
   }
   InflateRect(&extent, 2, 2);  // room for antialiased edges
+  return extent;
+}
 
+void TransparentLabel::reshape(const LabelSpec& spec) {
+  const RECT extent = extent_of(GetParent(handle()), spec);
+  spec_ = spec;
+  origin_ = POINT{-extent.left, -extent.top};
+  SetWindowPos(handle(), nullptr, spec.place.left + extent.left, spec.place.top + extent.top, extent.right - extent.left,
+               extent.bottom - extent.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(handle(), nullptr, FALSE);
+}
+
+HWND TransparentLabel::create(HWND parent, const LabelSpec& spec, int id) {
+  const RECT extent = extent_of(parent, spec);
   std::unique_ptr<TransparentLabel> label(new TransparentLabel(spec, POINT{-extent.left, -extent.top}));
   Creation c;
   c.class_name = class_name;

@@ -29,10 +29,15 @@ class TransparentLabel final : public BaseWindow<TransparentLabel> {
   // clipped to place); the window owns the label. nullptr on failure.
   static HWND create(HWND parent, const LabelSpec& spec, int id);
 
+  // Takes a new look or place (another DPI): the window covers the new place and text.
+  void reshape(const LabelSpec& spec);
+
  private:
   friend class BaseWindow<TransparentLabel>;
 
   TransparentLabel(const LabelSpec& spec, POINT origin) : spec_(spec), origin_(origin) {}
+  // The label window's rectangle for spec, relative to the design's rectangle.
+  static RECT extent_of(HWND parent, const LabelSpec& spec);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   RECT design_rect() const;
   void draw_text(HDC dc) const;

@@ -6,6 +6,7 @@
 #include "app/design_rules.h"
 #include "win32/app_window.h"
 #include "win32/picture_box.h"
+#include "win32/dpi.h"
 #include "win32/transparent_label.h"
 #include "winapi/text.h"
 
@@ -14,9 +15,7 @@ namespace miaohui::win32 {
 namespace {
 
 constexpr int first_control_id = 100;  // clear of IDOK, IDCANCEL and the like
-constexpr int drop_height = 160;       // a drop-down list's height when it opens
-
-HFONT gui_font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+constexpr int drop_height = 160;       // a drop-down list's height when it opens, at 96 DPI
 
 void set_font(HWND window, HFONT font) { SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); }
 
@@ -28,15 +27,6 @@ UINT label_flags(const LabelLook& look) {
   return horizontal | DT_SINGLELINE | DT_VCENTER;
 }
 
-// A label's own font of its pixel height, kept by the window; the window's font for 0.
-HFONT label_font(AppWindow& window, int pixel_height) {
-  if (pixel_height <= 0) return gui_font();
-  UniqueFont font(CreateFontW(-pixel_height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH, L""));
-  if (!font) return gui_font();
-  return window.keep_font(std::move(font));
-}
-
 DWORD window_style(const WindowSettings& settings) {
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   if (settings.minimize_button) style |= WS_MINIMIZEBOX;
@@ -44,61 +34,80 @@ DWORD window_style(const WindowSettings& settings) {
   return style;
 }
 
-RECT window_frame(const WindowSettings& settings) {
+// The window's frame at dpi: the design's at 96 DPI, its client area scaled at another.
+RECT window_frame(const WindowSettings& settings, UINT dpi) {
+  const DWORD style = window_style(settings);
   const Place screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  const Place frame = frame_place(settings, screen);
+  const Place frame = frame_place_at_dpi(settings, frame_extent(style, 0, design_dpi), frame_extent(style, 0, dpi),
+                                         static_cast<int>(dpi), screen);
   return RECT{frame.left, frame.top, frame.left + frame.width, frame.top + frame.height};
+}
+
+// A row's place at the window's DPI, in client pixels.
+RECT place_at(const ControlRow& row, const AppWindow& window) {
+  const Place p = scale_place(row.place, static_cast<int>(window.dpi()));
+  return RECT{p.left, p.top, p.left + p.width, p.top + p.height};
+}
+
+int drop_height_at(const ControlRow& row, const AppWindow& window) {
+  return scale_length(std::max(row.place.height, drop_height), static_cast<int>(window.dpi()));
+}
+
+LabelSpec label_spec(const ControlRow& row, AppWindow& window) {
+  LabelSpec spec;
+  spec.text = winapi::widen(shown_label_text(row.text, row.look.lines));
+  spec.font = window.label_font(row.look.pixel_height);
+  spec.colour = static_cast<COLORREF>(row.look.colour & 0x00FFFFFF);
+  spec.flags = label_flags(row.look);
+  spec.place = place_at(row, window);
+  return spec;
+}
+
+// List items one pixel taller than the platform's for the list's font.
+void raise_item_height(HWND list) {
+  const LRESULT item_height = SendMessageW(list, CB_GETITEMHEIGHT, 0, 0);
+  if (item_height > 0) SendMessageW(list, CB_SETITEMHEIGHT, 0, item_height + 1);
 }
 
 HWND make_control(const ControlRow& row, AppWindow& window, int id) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   const HWND parent = window.handle();
-  const Place& p = row.place;
-  const RECT place{p.left, p.top, p.left + p.width, p.top + p.height};
+  const RECT place = place_at(row, window);
+  const int left = place.left, top = place.top, width = place.right - place.left, height = place.bottom - place.top;
   HWND control = nullptr;
   switch (row.kind) {
     case ControlKind::push_button:
       control = CreateWindowExW(0, L"BUTTON", winapi::widen(row.text).c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER,
-                                p.left, p.top, p.width, p.height, parent, id_menu(id), instance, nullptr);
-      if (control) set_font(control, gui_font());
+                                left, top, width, height, parent, id_menu(id), instance, nullptr);
+      if (control) set_font(control, window.gui_font());
       break;
     case ControlKind::drop_down_list:
       control = CreateWindowExW(0, L"COMBOBOX", L"",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | CBS_DROPDOWNLIST,
-                                p.left, p.top, p.width, std::max(p.height, drop_height), parent, id_menu(id),
-                                instance, nullptr);
+                                left, top, width, drop_height_at(row, window), parent, id_menu(id), instance, nullptr);
       if (control) {
-        set_font(control, gui_font());
+        set_font(control, window.gui_font());
         for (const auto item : row.items) {
           SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(winapi::widen(item).c_str()));
         }
-        // List items one pixel taller than the platform's; the first item selected.
-        const LRESULT item_height = SendMessageW(control, CB_GETITEMHEIGHT, 0, 0);
-        if (item_height > 0) SendMessageW(control, CB_SETITEMHEIGHT, 0, item_height + 1);
+        raise_item_height(control);
         SendMessageW(control, CB_SETCURSEL, row.items.empty() ? static_cast<WPARAM>(-1) : 0, 0);
       }
       break;
     case ControlKind::edit_box:
       control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", winapi::widen(row.text).c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_LEFT | ES_AUTOHSCROLL,
-                                p.left, p.top, p.width, p.height, parent, id_menu(id), instance, nullptr);
+                                left, top, width, height, parent, id_menu(id), instance, nullptr);
       if (control) {
-        set_font(control, gui_font());
+        set_font(control, window.gui_font());
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
         SendMessageW(control, EM_SETSEL, 0, 0);  // the caret at the start, nothing selected
       }
       break;
-    case ControlKind::transparent_label: {
-      LabelSpec spec;
-      spec.text = winapi::widen(shown_label_text(row.text, row.look.lines));
-      spec.font = label_font(window, row.look.pixel_height);
-      spec.colour = static_cast<COLORREF>(row.look.colour & 0x00FFFFFF);
-      spec.flags = label_flags(row.look);
-      spec.place = place;
-      control = TransparentLabel::create(parent, spec, id);
+    case ControlKind::transparent_label:
+      control = TransparentLabel::create(parent, label_spec(row, window), id);
       break;
-    }
     case ControlKind::picture_box:
       // The design's box: the settings' defaults.
       control = PictureBox::create(parent, place, PictureBoxSettings{}, id);
@@ -107,13 +116,50 @@ HWND make_control(const ControlRow& row, AppWindow& window, int id) {
   return control;
 }
 
+// Moves a control made by make_control to its row's place at the window's DPI, in its fonts.
+void place_control(const ControlRow& row, HWND control, AppWindow& window) {
+  const RECT place = place_at(row, window);
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  constexpr UINT keep = SWP_NOZORDER | SWP_NOACTIVATE;
+  switch (row.kind) {
+    case ControlKind::push_button:
+    case ControlKind::edit_box:
+      set_font(control, window.gui_font());
+      SetWindowPos(control, nullptr, place.left, place.top, width, height, keep);
+      break;
+    case ControlKind::drop_down_list:
+      set_font(control, window.gui_font());
+      raise_item_height(control);
+      SetWindowPos(control, nullptr, place.left, place.top, width, drop_height_at(row, window), keep);
+      break;
+    case ControlKind::transparent_label:
+      if (TransparentLabel* label = TransparentLabel::of(control)) label->reshape(label_spec(row, window));
+      break;
+    case ControlKind::picture_box:
+      SetWindowPos(control, nullptr, place.left, place.top, width, height, keep);
+      break;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<AppWindow> build_window(const WindowDesign& design, Win32Windows& windows, WindowId id) {
-  auto window = std::make_unique<AppWindow>(windows, id);
+  auto window = std::make_unique<AppWindow>(windows, id, design);
   const WindowSettings& settings = design.settings;
-  if (!window->create(winapi::widen(settings.title), window_style(settings), window_frame(settings))) return nullptr;
-  set_font(window->handle(), gui_font());
+  // Made for the system DPI first; a window that opens on a display of another scale takes
+  // that display's.
+  const UINT first_dpi = system_dpi();
+  if (!window->create(winapi::widen(settings.title), window_style(settings), window_frame(settings, first_dpi))) {
+    return nullptr;
+  }
+  const UINT dpi = dpi_of(window->handle());
+  if (dpi != first_dpi) {
+    const RECT frame = window_frame(settings, dpi);
+    SetWindowPos(window->handle(), nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  window->use_dpi(dpi);
+  set_font(window->handle(), window->gui_font());
 
   // Created in the reverse of the design's order, the last row first.
   std::vector<HWND> made;
@@ -125,13 +171,22 @@ std::unique_ptr<AppWindow> build_window(const WindowDesign& design, Win32Windows
       DestroyWindow(window->handle());
       return nullptr;
     }
-    window->add_control(row->name, control, control_id);
+    window->add_control(*row, control, control_id);
     made.push_back(control);
   }
   // Stacked so that each control lies directly below the one before it in the design: the
   // first row ends on top.
   for (HWND control : made) SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return window;
+}
+
+void lay_out(AppWindow& window, UINT dpi) {
+  if (dpi == 0 || dpi == window.dpi()) return;
+  window.use_dpi(dpi);
+  set_font(window.handle(), window.gui_font());
+  for (const AppWindow::Placed& control : window.controls()) place_control(*control.row, control.window, window);
+  window.release_old_fonts();
+  InvalidateRect(window.handle(), nullptr, TRUE);
 }
 
 }  // namespace miaohui::win32
