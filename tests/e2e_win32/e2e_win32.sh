@@ -9,7 +9,8 @@
 #          with a Chinese name pasted into 姓名, a list choice, the picture in the box, a PNG's
 #          transparent area, a GIF playing during a slow answer, a failed download emptying
 #          the box, saving to the desktop, the three links, and Esc during a slow answer.
-# With MIAOHUI_SCREENSHOT_DIR set, screenshots are left there.
+# With MIAOHUI_SCREENSHOT_DIR set, screenshots are left there. With MIAOHUI_E2E_DPI (144) the
+# display runs at that scale and every size, place and point is scaled (wine_display.sh).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,14 +62,14 @@ windows)
   start_program
   poll 60 has_window "$welcome_title" || fail "no welcome window"
   welcome=$(window_titled "$welcome_title")
-  [ "$(place_of "$welcome")" = "50 50" ] || fail "welcome window at $(place_of "$welcome")"
-  [ "$(size_of "$welcome")" = "354x235" ] || fail "welcome window is $(size_of "$welcome")"
+  [ "$(place_of "$welcome")" = "$(scaled 50) $(scaled 50)" ] || fail "welcome window at $(place_of "$welcome")"
+  [ "$(size_of "$welcome")" = "$welcome_outer" ] || fail "welcome window is $(size_of "$welcome"), not $welcome_outer"
   shoot welcome
   # The centred heading, wider than the window, starts just inside it: no red in the client's
   # first two columns, the first character's red soon after.
   red_in_columns() {
     local p; p=$(client_point "$welcome" "$1" 8)
-    import -window root -crop "${2}x48+${p% *}+${p#* }" -depth 8 txt:- 2>/dev/null |
+    import -window root -crop "$(scaled "$2")x$(scaled 48)+${p% *}+${p#* }" -depth 8 txt:- 2>/dev/null |
       grep -c -E '\((2[0-9][0-9]),([0-9]|[1-9][0-9]),([0-9]|[1-9][0-9])\)' || true
   }
   [ "$(red_in_columns 0 2)" -eq 0 ] || fail "the heading's first character is cut by the window's left edge"
@@ -80,8 +81,9 @@ windows)
   poll 60 has_window "$welcome_title" || fail "no welcome window the second time"
   enter_main
   read -r sw sh < <(xdotool getdisplaygeometry)
-  [ "$(place_of "$main")" = "$(( (sw - 789) / 2 )) $(( (sh - 598) / 2 ))" ] || fail "main window at $(place_of "$main")"
-  [ "$(size_of "$main")" = "789x598" ] || fail "main window is $(size_of "$main")"
+  [ "$(place_of "$main")" = "$(( (sw - ${main_outer%x*}) / 2 )) $(( (sh - ${main_outer#*x}) / 2 ))" ] ||
+    fail "main window at $(place_of "$main")"
+  [ "$(size_of "$main")" = "$main_outer" ] || fail "main window is $(size_of "$main"), not $main_outer"
   shoot main
   # Enter does nothing: the window stays, and no button is pressed.
   press "$main" Return

@@ -9,10 +9,22 @@
 # Builds on scripts/lib/xdisplay.sh (poll, start_xvfb, window_titled, has_window, no_window,
 # place_of), which the sourcing script sources first, with `fail` and $work.
 
-# Measured facts of Wine 8 drawing its own frame: the client area starts 3 pixels right of
-# the window's left edge and 23 below its top (a 3-pixel frame, a 20-pixel caption).
-frame_left=3
-frame_top=23
+# The display scale of the run: MIAOHUI_E2E_DPI (96 unless set) becomes the prefix's
+# LogPixels, and every client point of a design is scaled to it as the program scales it.
+e2e_dpi=${MIAOHUI_E2E_DPI:-96}
+scaled() { echo $(( ($1 * e2e_dpi + 48) / 96 )); }
+# Measured facts of Wine 8 drawing its own frame: at 96 DPI the client area starts 3 pixels
+# right of the window's left edge and 23 below its top (a 3-pixel frame, a 20-pixel caption);
+# at 144 DPI the frame adds 6 x 34 and the client starts 3 right and 31 down. The windows' outer
+# sizes: the client areas Wine makes of the designs at 96 DPI (348 x 210 and 783 x 573), scaled,
+# with that frame.
+case $e2e_dpi in
+  96) frame_left=3 frame_top=23 frame_width=6 frame_height=25 ;;
+  144) frame_left=3 frame_top=31 frame_width=6 frame_height=34 ;;
+  *) echo "wine_display.sh: no frame measured at $e2e_dpi DPI" >&2; exit 2 ;;
+esac
+welcome_outer="$(( $(scaled 348) + frame_width ))x$(( $(scaled 210) + frame_height ))"
+main_outer="$(( $(scaled 783) + frame_width ))x$(( $(scaled 573) + frame_height ))"
 wine_fonts_conf="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../data/windows" && pwd)/wine-fonts.conf"
 
 start_display() {
@@ -38,6 +50,9 @@ make_prefix() {
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+  if [ "$e2e_dpi" != 96 ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$e2e_dpi" /f >/dev/null 2>&1
+  fi
   wineserver -w
 }
 
@@ -48,11 +63,11 @@ stop_wine() {
 size_of() {
   xwininfo -id "$1" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}'
 }
-# Screen position of the client point X Y of window W.
+# Screen position of the client point X Y (design pixels, scaled to the run's DPI) of window W.
 client_point() {
   local left top
   read -r left top < <(place_of "$1")
-  echo "$(( left + frame_left + $2 )) $(( top + frame_top + $3 ))"
+  echo "$(( left + frame_left + $(scaled "$2") )) $(( top + frame_top + $(scaled "$3") ))"
 }
 # Clicks the client point X Y of window W. The window gets the focus first: with no window
 # manager, a click on a window without it can be taken for activation alone.
