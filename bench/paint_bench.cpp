@@ -13,6 +13,8 @@
 #include "qt/picture_box.h"
 
 namespace miaohui::bench {
+
+using namespace qt;  // the Qt front end's picture box
 namespace {
 
 void paint_stretch(benchmark::State& state) {

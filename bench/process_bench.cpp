@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -33,8 +32,7 @@
 
 #include "inputs.h"
 #include "support/loopback_server.h"
-
-extern char** environ;
+#include "support/process.h"
 
 namespace miaohui::bench {
 namespace {
@@ -47,30 +45,15 @@ using namespace std::chrono_literals;
   std::exit(1);
 }
 
-// A child started with posix_spawn, with variables added to (or, given an empty value, removed
-// from) this process's environment, and its output thrown away.
+// A child with variables added to (or, given an empty value, removed from) this process's
+// environment, and its output thrown away.
 pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& changes) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (!changes.contains(entry.substr(0, entry.find('=')))) env.push_back(entry);
-  }
+  test::SpawnOptions options;
   for (const auto& [name, value] : changes) {
-    if (!value.empty()) env.push_back(name + "=" + value);
+    options.environment.emplace_back(name, value.empty() ? std::nullopt : std::optional<std::string>(value));
   }
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  args.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) fail("cannot start " + argv[0]);
+  const pid_t pid = test::spawn_process(argv, options);
+  if (pid < 0) fail("cannot start " + argv[0]);
   return pid;
 }
 

@@ -15,7 +15,7 @@
 #include "request/generate.h"
 #include "request/picture_kind.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 namespace {
 
@@ -81,4 +81,4 @@ void bind_actions(AppWindow& window) {
                             }});
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

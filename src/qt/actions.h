@@ -1,6 +1,6 @@
 #pragma once
 
-namespace miaohui {
+namespace miaohui::qt {
 
 class AppWindow;
 
@@ -8,4 +8,4 @@ class AppWindow;
 // fifteen picture kinds from the kind table, saving, the links and entering the main window.
 void bind_actions(AppWindow& window);
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

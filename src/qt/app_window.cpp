@@ -5,7 +5,7 @@
 
 #include "qt/qt_windows.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 AppWindow::AppWindow(QtWindows& table, WindowId id) : QWidget(nullptr), table_(table), id_(id) {}
 
@@ -42,4 +42,4 @@ void AppWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

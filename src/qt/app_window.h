@@ -9,7 +9,7 @@
 class QCloseEvent;
 class QKeyEvent;
 
-namespace miaohui {
+namespace miaohui::qt {
 
 class QtWindows;
 
@@ -47,4 +47,4 @@ class AppWindow : public QWidget {
   WindowId id_;
 };
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

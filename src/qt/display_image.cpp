@@ -5,7 +5,7 @@
 
 #include "picture/blend.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 QRgb button_face_rgb() { return QApplication::palette().color(QPalette::Button).rgb(); }
 
@@ -16,4 +16,4 @@ QImage image_view(const Canvas& canvas) {
                 static_cast<qsizetype>(canvas.width()) * 4, QImage::Format_RGB32);
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

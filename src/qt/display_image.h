@@ -8,7 +8,7 @@
 #include "common/colour.h"
 #include "picture/canvas.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 // The system's button face as 0xFFRRGGBB: the application palette's.
 QRgb button_face_rgb();
@@ -20,4 +20,4 @@ QRgb design_rgb(std::uint32_t colour);
 // lives and is not written.
 QImage image_view(const Canvas& canvas);
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

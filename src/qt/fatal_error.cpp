@@ -9,7 +9,7 @@
 
 #include "net/http_download.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 namespace {
 
@@ -45,4 +45,4 @@ FatalErrorReport& fatal_error_box() {
   return box;
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

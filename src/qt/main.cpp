@@ -4,9 +4,9 @@
 #include "qt/startup.h"
 
 int main(int argc, char** argv) {
-  miaohui::set_fatal_error_report(&miaohui::fatal_error_box());
-  miaohui::enter_executable_folder();
+  miaohui::set_fatal_error_report(&miaohui::qt::fatal_error_box());
+  miaohui::qt::enter_executable_folder();
   QApplication app(argc, argv);
-  miaohui::apply_application_settings();
-  return miaohui::run_program();
+  miaohui::qt::apply_application_settings();
+  return miaohui::qt::run_program();
 }

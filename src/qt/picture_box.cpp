@@ -6,7 +6,7 @@
 
 #include "qt/display_image.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 namespace {
 
@@ -117,4 +117,4 @@ void PictureBox::paintEvent(QPaintEvent*) {
   drawFrame(&painter);
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

@@ -6,7 +6,7 @@
 #include "common/bytes.h"
 #include "picture/picture_box_state.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 // The picture box widget: paints the core's picture-box state (picture/picture_box_state.h)
 // by its display mode inside a Qt frame; an animated GIF plays on the state's thread, whose
@@ -34,4 +34,4 @@ class PictureBox : public QFrame {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

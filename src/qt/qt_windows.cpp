@@ -9,7 +9,7 @@
 #include "qt/waiting.h"
 #include "qt/window_builder.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 void QtWindows::LaterDelete::operator()(QObject* object) const {
   // The window may be in the middle of one of its own handlers (a close request, the
@@ -71,4 +71,4 @@ bool QtWindows::action_waiting() const { return is_waiting(); }
 
 void QtWindows::cancel_action() { cancel_waiting(); }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

@@ -7,7 +7,7 @@
 
 class QObject;
 
-namespace miaohui {
+namespace miaohui::qt {
 
 class AppWindow;
 
@@ -37,4 +37,4 @@ class QtWindows final : private WindowSystem, public FrontEndWindows<QtWindows, 
   std::array<std::unique_ptr<AppWindow, LaterDelete>, 2> windows_;
 };
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

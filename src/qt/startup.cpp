@@ -17,7 +17,7 @@
 #include "qt/qt_windows.h"
 #include "net/http_download.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 void enter_executable_folder() {
   std::array<char, PATH_MAX> path{};
@@ -80,4 +80,4 @@ int run_program() {
   return 0;
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

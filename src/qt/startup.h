@@ -1,6 +1,6 @@
 #pragma once
 
-namespace miaohui {
+namespace miaohui::qt {
 
 // Makes the folder of the running executable the current directory.
 void enter_executable_folder();
@@ -12,4 +12,4 @@ void apply_application_settings();
 // Start-up, the loop and shutdown; the program's exit status.
 int run_program();
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

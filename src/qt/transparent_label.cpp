@@ -7,7 +7,7 @@
 
 #include "qt/display_image.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 namespace {
 
@@ -76,4 +76,4 @@ void TransparentLabel::paintEvent(QPaintEvent* event) {
   painter.drawText(QRect(origin_, design_rect_.size()), flags_, text_);
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

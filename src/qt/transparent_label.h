@@ -7,7 +7,7 @@
 
 #include "app/design.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 // Text drawn straight over whatever lies behind it: no background, no focus, no mouse.
 // The text is not clipped to the design's rectangle, so the widget spans its window;
@@ -40,4 +40,4 @@ class TransparentLabel : public QWidget {
   mutable std::optional<QRect> text_extent_;  // in the widget's coordinates
 };
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-namespace miaohui {
+namespace miaohui::qt {
 
 namespace {
 
@@ -287,4 +287,4 @@ void run_waiting(const std::function<void()>& call, const std::function<void()>&
   }
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

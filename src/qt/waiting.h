@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace miaohui {
+namespace miaohui::qt {
 
 // Runs a blocking call on a worker thread while the UI thread waits in a nested event loop:
 // windows repaint, animations play, timers and queued calls run. User input (clicks, keys,
@@ -37,4 +37,4 @@ auto run_waiting_for(Call&& call, const std::function<void()>& cancel = {}) {
   return result;
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

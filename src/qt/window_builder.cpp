@@ -15,7 +15,7 @@
 #include "qt/transparent_label.h"
 #include "qt/picture_box.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::unique_ptr<AppWindow> build_window(const WindowDesign& design, QtWindows& t
   return window;
 }
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

@@ -4,7 +4,7 @@
 
 #include "app/designs.h"
 
-namespace miaohui {
+namespace miaohui::qt {
 
 class AppWindow;
 class QtWindows;
@@ -14,4 +14,4 @@ class QtWindows;
 // name is its name in the design. The window is not shown yet.
 std::unique_ptr<AppWindow> build_window(const WindowDesign& design, QtWindows& table, WindowId id);
 
-}  // namespace miaohui
+}  // namespace miaohui::qt

@@ -20,6 +20,8 @@
 #include "qt/picture_box.h"
 
 namespace miaohui {
+
+using namespace qt;  // the Qt front end under test
 namespace {
 
 using test::LoopbackService;

@@ -31,7 +31,7 @@ class DesktopStandIn : public testing::Environment {
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const std::string path = folder_->path().toStdString() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
     setenv("PATH", path.c_str(), 1);
-    apply_application_settings();
+    qt::apply_application_settings();
   }
   void TearDown() override { folder_.reset(); }
 

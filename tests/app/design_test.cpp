@@ -19,6 +19,8 @@
 #include "qt/picture_box.h"
 
 namespace miaohui {
+
+using namespace qt;  // the Qt front end under test
 namespace {
 
 enum Kind { button, list, edit, label, box };

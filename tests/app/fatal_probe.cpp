@@ -69,13 +69,13 @@ void limit_address_space(std::size_t more) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  miaohui::set_fatal_error_report(&miaohui::fatal_error_box());
+  miaohui::set_fatal_error_report(&miaohui::qt::fatal_error_box());
   const char* which = argc > 1 ? argv[1] : "";
   QTimer::singleShot(20, report_and_dismiss);
   if (std::strcmp(which, "message") == 0) miaohui::fatal_error("载入启动窗口失败", 0);
   if (std::strcmp(which, "code") == 0) miaohui::fatal_error("", -7);
   if (std::strcmp(which, "destroy") == 0) {
-    miaohui::QtWindows table;
+    miaohui::qt::QtWindows table;
     table.destroy_window(miaohui::WindowId::main);
   }
   if (std::strcmp(which, "picture") == 0) {

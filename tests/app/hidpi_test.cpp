@@ -20,6 +20,8 @@
 #include "qt/picture_box.h"
 
 namespace miaohui {
+
+using namespace qt;  // the Qt front end under test
 namespace {
 
 // The scale factor is read once, when the application starts; tests/support/qt_test_main.cpp

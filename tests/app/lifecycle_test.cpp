@@ -14,6 +14,8 @@
 #include "qt/qt_windows.h"
 
 namespace miaohui {
+
+using namespace qt;  // the Qt front end under test
 namespace {
 
 using test::settle;

@@ -15,6 +15,7 @@
 
 #include "desktop/links.h"
 #include "desktop/save.h"
+#include "support/testdata.h"
 #include "winapi/handles.h"
 #include "winapi/text.h"
 
@@ -24,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::read_file;
 
 void write_file(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)

@@ -2,19 +2,12 @@
 
 #include <chrono>
 
+#include "support/http_fields.h"
 #include "tools/service_process.h"
 
 namespace miaohui::test {
 
 namespace {
-
-std::string header_value(const std::string& head, const std::string& name) {
-  const std::string key = "\r\n" + name + ": ";
-  const auto at = head.find(key);
-  if (at == std::string::npos) return {};
-  const auto start = at + key.size();
-  return head.substr(start, head.find("\r\n", start) - start);
-}
 
 // "http://host:port/path?query" -> "/path?query"; anything else as it is.
 std::string origin_form(const std::string& url) {

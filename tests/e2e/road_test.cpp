@@ -22,7 +22,7 @@
 
 #include "e2e/box_views.h"
 #include "e2e/forwarding_proxy.h"
-#include "e2e/process.h"
+#include "support/process.h"
 #include "e2e/x_display.h"
 #include "tools/service_process.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/process.h"
+#include "support/process.h"
 
 namespace miaohui::test {
 

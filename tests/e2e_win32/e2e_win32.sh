@@ -22,8 +22,8 @@ xvfb_pid="" app="" server="" clip=""
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # shellcheck source=../../scripts/lib/xdisplay.sh
 . "$here/../../scripts/lib/xdisplay.sh"
-# shellcheck source=wine_display.sh
-. "$here/wine_display.sh"
+# shellcheck source=../../scripts/lib/wine_display.sh
+. "$here/../../scripts/lib/wine_display.sh"
 
 cleanup() {
   local pid

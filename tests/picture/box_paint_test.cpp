@@ -18,6 +18,8 @@ void PrintTo(const QRect& r, std::ostream* os) {
 }
 
 namespace miaohui {
+
+using namespace qt;  // the Qt front end under test
 namespace {
 
 using test::colour_near;

@@ -20,6 +20,8 @@
 #include "qt/waiting.h"
 
 namespace miaohui {
+
+using namespace qt;  // the Qt front end under test
 namespace {
 
 using test::colour_near;

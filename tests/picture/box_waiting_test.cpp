@@ -16,6 +16,8 @@
 #include "qt/waiting.h"
 
 namespace miaohui {
+
+using namespace qt;  // the Qt front end under test
 namespace {
 
 using std::chrono::milliseconds;

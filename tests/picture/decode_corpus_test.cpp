@@ -104,7 +104,7 @@ class Corpus : public testing::TestWithParam<const char*> {};
 TEST_P(Corpus, DecodesAsItsReadmeSays) {
   const std::string folder = GetParam();
   const fs::path dir = test::testdata_dir() / folder;
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "public picture suite not found: " << dir;
+  MIAOHUI_SKIP_WITHOUT(dir);
 
   const auto rows = read_expectations(dir / "README.md");
   ASSERT_FALSE(rows.empty()) << "no table rows read from " << dir / "README.md";
@@ -164,9 +164,8 @@ INSTANTIATE_TEST_SUITE_P(PublicSuites, Corpus,
 // Files that store the same picture in different ways must show the same pixels.
 TEST(Corpus, TwinsDecodeAlike) {
   const fs::path root = test::testdata_dir();
-  if (!fs::is_directory(root / "bmpsuite") || !fs::is_directory(root / "pngsuite")) {
-    GTEST_SKIP() << "public picture suites not found: " << root;
-  }
+  MIAOHUI_SKIP_WITHOUT(root / "bmpsuite");
+  MIAOHUI_SKIP_WITHOUT(root / "pngsuite");
   std::vector<std::vector<std::string>> groups = {
       // Palette sizes, header kinds, row order, a gap before the pixels.
       {"bmpsuite/g/pal8.bmp", "bmpsuite/g/pal8-0.bmp", "bmpsuite/g/pal8os2.bmp",
@@ -212,7 +211,7 @@ TEST(Corpus, IconRulePicksTheListedEntry) {
   };
   for (const Case& c : cases) {
     const fs::path path = test::testdata_dir() / c.file;
-    if (!fs::exists(path)) GTEST_SKIP() << "public picture suite not found: " << path;
+    MIAOHUI_SKIP_WITHOUT(path);
     const Image image = decode_ico(test::read_file(path));
     ASSERT_FALSE(image.empty()) << c.file;
     EXPECT_EQ(image.width, c.width) << c.file;

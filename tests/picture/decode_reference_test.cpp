@@ -102,7 +102,7 @@ void expect_like_reference(const Image& ours, const Reference& ref, const Tolera
 
 TEST(ReferenceDecoder, PublicFilesMatchStbImage) {
   const fs::path root = test::testdata_dir();
-  if (!fs::is_directory(root)) GTEST_SKIP() << "public picture suites not found: " << root;
+  MIAOHUI_SKIP_WITHOUT(root);
   int compared = 0;
   for (const char* folder : {"bmpsuite", "pngsuite", "pillow", "image-rs"}) {
     if (!fs::is_directory(root / folder)) continue;

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 fs::path suite(const char* name) { return testdata_dir() / name; }
 
-#define SKIP_WITHOUT(dir) \
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "public suite not found: " << (dir)
-
 // ---- Robert Ancell's suite: a .conf per test gives the size and the expected frames.
 
 using Ini = std::map<std::string, std::map<std::string, std::string>>;
@@ -86,7 +83,7 @@ const std::map<std::string, std::string> ancell_departures = {
 
 TEST(GifCorpus, AncellSuite) {
   const fs::path dir = suite("gif-testsuite-ancell");
-  SKIP_WITHOUT(dir);
+  MIAOHUI_SKIP_WITHOUT(dir);
   std::ifstream list(dir / "TESTS");
   std::string name;
   int compared = 0;
@@ -159,7 +156,7 @@ TEST(GifCorpus, AncellSuite) {
 
 TEST(GifCorpus, PeterdnSuite) {
   const fs::path dir = suite("gif-testsuite-peterdn");
-  SKIP_WITHOUT(dir);
+  MIAOHUI_SKIP_WITHOUT(dir);
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".gif") continue;
@@ -193,7 +190,7 @@ TEST(GifCorpus, PeterdnSuite) {
 
 TEST(GifCorpus, GiflibPictures) {
   const fs::path dir = suite("giflib-pic");
-  SKIP_WITHOUT(dir);
+  MIAOHUI_SKIP_WITHOUT(dir);
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".gif") continue;
@@ -276,8 +273,8 @@ const Expectation collected[] = {
 };
 
 TEST(GifCorpus, PillowAndImageRsGifs) {
-  SKIP_WITHOUT(suite("pillow"));
-  SKIP_WITHOUT(suite("image-rs"));
+  MIAOHUI_SKIP_WITHOUT(suite("pillow"));
+  MIAOHUI_SKIP_WITHOUT(suite("image-rs"));
   for (const auto& e : collected) {
     SCOPED_TRACE(e.file);
     const Bytes gif = read_file(testdata_dir() / e.file);

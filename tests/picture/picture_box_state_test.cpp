@@ -12,6 +12,7 @@
 #include "picture/blend.h"
 #include "support/picture_writer/gif.h"
 #include "picture/picture_box_state.h"
+#include "support/wait.h"
 
 namespace miaohui {
 namespace {
@@ -43,15 +44,7 @@ std::vector<std::uint32_t> pixels(const Canvas& canvas) {
   return out;
 }
 
-template <class Done>
-bool wait_for(Done done) {
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using test::wait_for;
 
 struct Box {
   explicit Box(PictureBoxSettings settings = {}, CanvasMaker make_canvas = make_memory_canvas)

@@ -13,6 +13,7 @@
 
 #include "picture/blend.h"
 #include "picture/playback_thread.h"
+#include "support/wait.h"
 
 namespace miaohui {
 namespace {
@@ -69,16 +70,7 @@ std::unique_ptr<PlaybackThread> make_thread(const std::shared_ptr<Script>& scrip
                                           [script] { ++script->frames_ready; });
 }
 
-// Polls until done() holds, for up to 10 s.
-template <class Done>
-bool wait_for(Done done) {
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  return true;
-}
+using test::wait_for;
 
 // The composed picture's two pixels, or none before the first frame.
 std::vector<std::uint32_t> shown(PlaybackThread& thread) {

@@ -12,6 +12,10 @@ namespace miaohui::test {
 // The public picture suites, read in place; may be absent.
 inline std::filesystem::path testdata_dir() { return MIAOHUI_TESTDATA_DIR; }
 
+// Skips the running test when a public suite (a folder, or one file of it) is absent here.
+#define MIAOHUI_SKIP_WITHOUT(path) \
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "public picture suite not found: " << (path)
+
 inline Bytes read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -16,6 +16,9 @@
 #include <iterator>
 #include <thread>
 
+#include "support/http_fields.h"
+#include "support/process.h"
+
 namespace miaohui::test {
 
 namespace {
@@ -23,23 +26,14 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto patience = 30s;
 
-// Starts the service with stdout and stderr going to files in folder.
+// Starts the service with stdout and stderr going to files in folder; -1 when it cannot start.
 pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& folder) {
   std::vector<std::string> all{PICTURE_SERVICE_PATH};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string out = (folder / "stdout").string(), err = (folder / "stderr").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
+  SpawnOptions options;
+  options.output = folder / "stdout";
+  options.errors = folder / "stderr";
+  return spawn_process(all, options);
 }
 
 // Waits for the child to end; its exit status, or -1 (signal, or still running at the deadline).
@@ -51,23 +45,6 @@ int wait_for_end(pid_t pid, std::chrono::steady_clock::duration limit) {
     std::this_thread::sleep_for(10ms);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Header value of a field in an answer head, without regard to the name's case.
-std::string header_value(const std::string& head, const std::string& name) {
-  std::size_t line = head.find("\r\n");
-  while (line != std::string::npos) {
-    const std::size_t next = head.find("\r\n", line + 2);
-    const std::string field = head.substr(line + 2, next == std::string::npos ? std::string::npos : next - line - 2);
-    std::string key = field.substr(0, name.size() + 1);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (key == name + ":") {
-      const std::size_t value = field.find_first_not_of(' ', name.size() + 1);
-      return value == std::string::npos ? std::string() : field.substr(value);
-    }
-    line = next;
-  }
-  return {};
 }
 
 // An answer is complete once its Content-Length bytes are in (the server may keep the line open).
@@ -133,6 +110,7 @@ int run_service(const std::vector<std::string>& args, std::string* error_output)
   const TempFolder temp;
   const std::filesystem::path& folder = temp.path();
   const pid_t pid = spawn(args, folder);
+  if (pid < 0) return -1;
   int status = wait_for_end(pid, patience);
   if (status == -2) {
     kill(pid, SIGKILL);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   settings.background = parser.value(background).toUInt(nullptr, 0);
   settings.animate = !parser.isSet(still);
 
-  miaohui::PictureBox box(settings);
+  miaohui::qt::PictureBox box(settings);
   box.setWindowTitle(file.fileName());
   box.resize(576, 544);
   box.set_picture(miaohui::Bytes(data.begin(), data.end()));

@@ -1,5 +1,6 @@
-# Sourced by the Windows program's real-window scripts: a virtual X display, a Wine prefix of
-# their own that draws its windows on it, and helpers to look at them.
+# Sourced by the Windows program's real-window scripts (scripts/run-windows, tests/e2e_win32):
+# a virtual X display, a Wine prefix of their own that draws its windows on it, and helpers to
+# look at them.
 #   start_display WORK      Xvfb on a free display; DISPLAY is exported
 #   make_prefix WORK        a booted prefix in WORK/prefix with HOME in WORK/home
 #   use_prefix WORK         the environment of that prefix

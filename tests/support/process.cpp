@@ -1,4 +1,4 @@
-#include "e2e/process.h"
+#include "support/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -101,6 +101,10 @@ void feed(int fd, const std::string& text) {
 int decode_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 }  // namespace
+
+pid_t spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options) {
+  return spawn(argv, options, -1, -1);
+}
 
 Process::Process(const std::vector<std::string>& argv, const SpawnOptions& options) {
   int input[2] = {-1, -1};

@@ -25,6 +25,11 @@ struct SpawnOptions {
   std::filesystem::path descriptor_three; // opened for writing as fd 3 when set
 };
 
+// Starts argv (a name without a slash is looked up in PATH) with standard input from /dev/null
+// and the outputs of options; the pid, which the caller waits for, or -1 when it could not be
+// started. options.input is not used: Process and run_command feed a pipe.
+pid_t spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options);
+
 // A child process started with posix_spawnp (safe while other threads run). The destructor
 // kills it by its PID and reaps it if it is still running.
 class Process {
