@@ -5,10 +5,13 @@
 // kind and waits until the box shows the 1000 x 750 JPEG that a loopback server of its own
 // answers every request with (the program reaches it through http_proxy).
 //
-//   miaohui-process-bench [--runs N] [--out FILE] [--program PATH] [--reference PATH]
+//   miaohui-process-bench [--runs N] [--out FILE] [--program PATH] [--reference PATH] [--wine]
 //
 // Prints one line per start and writes the figures as JSON to FILE. The program and the
-// reference default to the ones built alongside.
+// reference default to the ones built alongside. With --wine they are Windows programs
+// (miaohui.exe and the bare Win32 window of the Windows build), started under Wine in a prefix
+// made for the run that draws on the Xvfb (scripts/wine-run); the measured process is the
+// program's own, Wine's server shared by both; there is no run with a picture.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -242,11 +245,36 @@ struct Figures {
   std::vector<long> resident_kb;
 };
 
+// A Wine prefix for the run, drawing on the X display (scripts/wine-run's session prefix, whose
+// null display driver is taken out); removed at the end.
+class WinePrefix {
+ public:
+  WinePrefix() {
+    char folder[] = "/tmp/miaohui-bench-wine.XXXXXX";
+    if (mkdtemp(folder) == nullptr) fail("mkdtemp");
+    folder_ = folder;
+    if (test::run_command({wine_run, "--session-start", folder_}).status != 0) fail("cannot make a Wine prefix");
+    test::run_command({wine_run, "reg", "delete", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/f"},
+                      {{"MIAOHUI_WINE_SESSION", folder_}});
+  }
+  ~WinePrefix() { test::run_command({wine_run, "--session-end", folder_}); }
+  WinePrefix(const WinePrefix&) = delete;
+  WinePrefix& operator=(const WinePrefix&) = delete;
+
+  const std::string& folder() const { return folder_; }
+  static constexpr const char* wine_run = MIAOHUI_SOURCE_DIR "/scripts/wine-run";
+
+ private:
+  std::string folder_;
+};
+
 // One start: the time to the first map and, once the process is quiet, its resident memory.
-void start_once(Display& display, const std::string& program, Figures& figures) {
+void start_once(Display& display, const std::string& program, Figures& figures, const WinePrefix* wine = nullptr) {
   display.drain();
   const auto spawned = Clock::now();
-  const pid_t pid = spawn({program}, {{"DISPLAY", display.name()}, {"QT_QPA_PLATFORM", "xcb"}});
+  const pid_t pid = wine ? spawn({WinePrefix::wine_run, program},
+                                 {{"DISPLAY", display.name()}, {"MIAOHUI_WINE_SESSION", wine->folder()}})
+                         : spawn({program}, {{"DISPLAY", display.name()}, {"QT_QPA_PLATFORM", "xcb"}});
   const auto mapped = display.next_map(30s);
   if (!mapped) fail(program + " showed no window");
   figures.startup_ms.push_back(std::chrono::duration<double, std::milli>(mapped->second - spawned).count());
@@ -302,9 +330,17 @@ int main(int argc, char** argv) {
   std::string program = MIAOHUI_PROGRAM, reference = MIAOHUI_REFERENCE;
   int runs = 10;
   std::string out_path;
+  bool under_wine = false;
   for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) fail("usage: miaohui-process-bench [--runs N] [--out FILE] [--program PATH] [--reference PATH]");
+    if (option == "--wine") {
+      under_wine = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      fail("usage: miaohui-process-bench [--runs N] [--out FILE] [--program PATH] [--reference PATH] [--wine]");
+    }
     if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--out") out_path = argv[i + 1];
     else if (option == "--program") program = argv[i + 1];
@@ -315,25 +351,29 @@ int main(int argc, char** argv) {
   const std::string load_before = load_average();
 
   Display display;
+  std::optional<WinePrefix> wine;
+  if (under_wine) wine.emplace();
+  const WinePrefix* prefix = wine ? &*wine : nullptr;
+  const char* reference_name = under_wine ? "bare Win32" : "bare Qt";
   // One start of each first, not counted, so that both find their libraries and fonts cached.
   Figures ours, bare, warm;
-  start_once(display, program, warm);
-  start_once(display, reference, warm);
+  start_once(display, program, warm, prefix);
+  start_once(display, reference, warm, prefix);
   // Alternating pairs, the order turning each time, so that a drift in the machine's load
   // falls on both alike.
   for (int i = 0; i < runs; ++i) {
     for (int k = 0; k < 2; ++k) {
       const bool program_turn = (i + k) % 2 == 0;
-      start_once(display, program_turn ? program : reference, program_turn ? ours : bare);
+      start_once(display, program_turn ? program : reference, program_turn ? ours : bare, prefix);
       const auto& f = program_turn ? ours : bare;
-      std::printf("%-9s start-up %6.1f ms, resident %6.1f MB\n", program_turn ? "miaohui" : "bare Qt",
+      std::printf("%-10s start-up %6.1f ms, resident %6.1f MB\n", program_turn ? "miaohui" : reference_name,
                   f.startup_ms.back(), f.resident_kb.back() / 1024.0);
     }
   }
 
   PictureServer server(make_jpeg(1000, 750, 85));
   std::vector<long> picture_kb;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3 && !under_wine; ++i) {
     picture_kb.push_back(with_picture(display, program, server));
     std::printf("miaohui   main window with a 1000 x 750 picture: resident %6.1f MB\n", picture_kb.back() / 1024.0);
   }

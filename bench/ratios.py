@@ -7,7 +7,7 @@ import statistics
 import sys
 
 
-def main(path, process_path):
+def main(path, process_path, windows_path):
     runs = {}
     for b in json.load(open(path))["benchmarks"]:
         if b.get("error_occurred"):
@@ -86,6 +86,23 @@ def main(path, process_path):
     else:
         rows += [("start-up", "missing", "within 1.3 x", "?"), ("memory", "missing", "within 1.5 x", "?")]
 
+    # The Windows program under Wine against a bare Win32 window, likewise.
+    if os.path.exists(windows_path):
+        process = json.load(open(windows_path))
+        start = {k: statistics.median(v) for k, v in process["startup_ms"].items()}
+        rss = {k: statistics.median(v) / 1024 for k, v in process["resident_kb"].items() if v}
+        ratio = start["miaohui"] / start["reference"]
+        rows.append(("start-up/windows",
+                     f"{start['miaohui']:.1f} ms vs bare Win32 {start['reference']:.1f} ms = {ratio:.2f}",
+                     "within 1.3 x", "met" if ratio <= 1.3 else "NOT MET"))
+        ratio = rss["miaohui_welcome"] / rss["reference"]
+        rows.append(("memory/windows",
+                     f"{rss['miaohui_welcome']:.1f} MB vs bare Win32 {rss['reference']:.1f} MB = {ratio:.2f}",
+                     "within 1.5 x", "met" if ratio <= 1.5 else "NOT MET"))
+    else:
+        rows += [("start-up/windows", "missing", "within 1.3 x", "?"),
+                 ("memory/windows", "missing", "within 1.5 x", "?")]
+
     width = max(len(r[1]) for r in rows)
     for name, value, goal, verdict in rows:
         print(f"{name:24} {value:{width}}  {goal:22} {verdict}")
@@ -95,4 +112,5 @@ def main(path, process_path):
 
 if __name__ == "__main__":
     main(sys.argv[1] if len(sys.argv) > 1 else "bench/last.json",
-         sys.argv[2] if len(sys.argv) > 2 else "bench/process.json")
+         sys.argv[2] if len(sys.argv) > 2 else "bench/process.json",
+         sys.argv[3] if len(sys.argv) > 3 else "bench/process-windows.json")
