@@ -19,6 +19,8 @@
 #include "qt/qt_windows.h"
 
 namespace miaohui {
+
+using namespace qt;  // the Qt front end under test
 namespace {
 
 TEST(Wayland, BothWindowsAreShownByTheCompositorAtTheirSizes) {
