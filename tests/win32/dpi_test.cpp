@@ -20,6 +20,7 @@
 #include "win32/picture_box.h"
 #include "win32/transparent_label.h"
 #include "win32/win32_windows.h"
+#include "win32/windows_fixture.h"
 
 namespace miaohui::win32 {
 namespace {
@@ -35,60 +36,17 @@ constexpr SIZE welcome_client_96{348, 210};
 constexpr SIZE main_client_96{783, 573};
 constexpr int gui_font_height_96 = -12;
 
-RECT client_rect_of(HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 LONG font_height(HWND window) {
   LOGFONTW font{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof(font), &font);
   return font.lfHeight;
 }
 
-// The window's client area as WM_PRINTCLIENT paints it, 0xRRGGBB a pixel, rows top to bottom.
-std::vector<std::uint32_t> printed(HWND window, SIZE& size) {
-  RECT client{};
-  GetClientRect(window, &client);
-  size = SIZE{client.right, client.bottom};
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-  if (!bitmap || !dc) return {};
-  {
-    Selected selected(dc.get(), bitmap.get());
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
-    GdiFlush();
-  }
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> out(pixels, pixels + static_cast<std::size_t>(client.right) * client.bottom);
-  for (std::uint32_t& p : out) p &= 0xFFFFFF;
-  return out;
-}
+using fixture::client_rect_of;
+using fixture::printed;
 
-class Dpi : public testing::Test {
+class Dpi : public fixture::BothWindows {
  protected:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    ASSERT_TRUE(AppWindow::register_classes(GetModuleHandleW(nullptr)));
-    ASSERT_TRUE(table_.load_window(WindowId::welcome));
-    ASSERT_TRUE(table_.load_window(WindowId::main));
-  }
-  void TearDown() override {
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-
   AppWindow& window(WindowId id) { return *table_.window(id); }
 
   // Every control of the window where its row says at dpi (within a pixel), and its font.
@@ -135,8 +93,6 @@ class Dpi : public testing::Test {
       }
     }
   }
-
-  Win32Windows table_;
 };
 
 TEST_F(Dpi, TheWindowsTakeTheDisplaysDpi) {

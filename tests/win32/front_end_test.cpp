@@ -16,6 +16,7 @@
 #include "winapi/text.h"
 #include "win32/waiting.h"
 #include "win32/win32_windows.h"
+#include "win32/windows_fixture.h"
 
 namespace miaohui::win32 {
 namespace {
@@ -26,40 +27,18 @@ std::wstring text_of(HWND window) {
   return text;
 }
 
-// A child's rectangle in its parent's client pixels.
-RECT client_rect_of(HWND child) {
-  RECT rect{};
-  GetWindowRect(child, &rect);
-  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-  return rect;
-}
-
 std::wstring class_of(HWND window) {
   wchar_t name[64]{};
   GetClassNameW(window, name, 64);
   return name;
 }
 
-// Takes what is queued, so that a test leaves nothing for the next.
-void drain() {
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
+using fixture::client_rect_of;
+using fixture::drain;
 
-class FrontEnd : public testing::Test {
+class FrontEnd : public fixture::BothWindows {
  protected:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    ASSERT_TRUE(AppWindow::register_classes(GetModuleHandleW(nullptr)));
-    ASSERT_TRUE(table_.load_window(WindowId::welcome));
-    ASSERT_TRUE(table_.load_window(WindowId::main));
-  }
-  void TearDown() override { drain(); }
-
   HWND window(WindowId id) const { return table_.window(id)->handle(); }
-
-  Win32Windows table_;
 };
 
 TEST_F(FrontEnd, EveryControlIsBuiltAsItsDesignSays) {

@@ -10,6 +10,7 @@
 #include "support/picture_writer/gif.h"
 #include "win32/gdi_handles.h"
 #include "win32/picture_box.h"
+#include "win32/windows_fixture.h"
 
 namespace miaohui::win32 {
 namespace {
@@ -48,29 +49,10 @@ class GdiPictureBox : public testing::Test {
 
   // The box's client area as WM_PRINTCLIENT paints it, 0xRRGGBB a pixel, rows top to bottom.
   static std::vector<std::uint32_t> printed(HWND window, int& width) {
-    RECT client{};
-    GetClientRect(window, &client);
-    width = client.right;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    if (!bitmap || !dc) return {};
-    {
-      Selected selected(dc.get(), bitmap.get());
-      SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
-      GdiFlush();
-    }
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    std::vector<std::uint32_t> out(pixels, pixels + static_cast<std::size_t>(client.right) * client.bottom);
-    for (std::uint32_t& p : out) p &= 0xFFFFFF;
-    return out;
+    SIZE size{};
+    std::vector<std::uint32_t> pixels = fixture::printed(window, size);
+    width = size.cx;
+    return pixels;
   }
 
   HWND parent_ = nullptr;
