@@ -35,8 +35,12 @@ constexpr DWORD host_room = 256;
 constexpr DWORD object_room = 2048;
 constexpr DWORD credential_room = 128;
 
-constexpr DWORD flags_http = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;  // 0x84000000
-constexpr DWORD flags_https = flags_http | INTERNET_FLAG_SECURE;                  // 0x84800000
+// No cache; no cookie store of the signed-in user's, so that the request on the wire is the
+// same on every machine; no dialog of WinINet's own (a cookie prompt, proxy credentials) while
+// the windows wait: an answer that asks for credentials is a body like any other.
+constexpr DWORD flags_http = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES |
+                             INTERNET_FLAG_NO_UI;                // 0x84080200
+constexpr DWORD flags_https = flags_http | INTERNET_FLAG_SECURE;  // 0x84880200
 
 constexpr DWORD unannounced_chunk = 10240;
 constexpr DWORD largest_chunk = 102400;
