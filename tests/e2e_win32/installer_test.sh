@@ -3,9 +3,11 @@
 #   installer_test.sh <miaohui-…-setup.exe> [KEEP_DIR]
 # A silent install (/S) puts the program under Program Files\妙绘工坊 with a Start-menu and a
 # desktop shortcut and registers its uninstaller; the program starts from the Start-menu
-# shortcut and ends on Esc with status 0; a silent uninstall removes the files, the shortcuts
-# and the uninstaller's registry entry. With KEEP_DIR, the installed program and uninstaller are
-# copied there before the uninstall (for the signature checks).
+# shortcut and ends on Esc with status 0. With the program running again, the uninstaller says
+# so and stops when told to; a silent uninstall then removes the shortcuts and the registry
+# entry at once, and the files, those in use at the next restart (wineboot -r). With KEEP_DIR,
+# the installed program and uninstaller are copied there before the uninstall (for the
+# signature checks).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,8 +62,46 @@ poll 30 program_gone || fail "the program did not end on Esc"
 xdotool keyup Escape 2>/dev/null || true
 
 [ -n "$keep" ] && cp "$folder/miaohui.exe" "$folder/uninstall.exe" "$keep/"
+
+# Uninstalling while the program runs: asked, the uninstaller says so and stops when told to,
+# touching nothing; run silently, it goes on and what is in use goes at the next restart.
+wine start /unix "$menu_link"
+poll 60 has_window "墨汀qq3816059471" || fail "the program did not start again"
+# The uninstaller runs from a copy of itself, started with _?= and the folder; the one started
+# here ends at once.
+uninstaller_running() {
+  local pid
+  for pid in $(pgrep -f '_\?='); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+uninstaller_gone() { ! uninstaller_running; }
+wine "$folder/uninstall.exe"
+# The uninstaller's message box, captioned "妙绘工坊 卸载".
+uninstaller_box() { xdotool search --onlyvisible --name '卸载$' 2>/dev/null | head -n 1 | grep .; }
+poll 60 uninstaller_box || fail "the uninstaller said nothing about the running program"
+press "$(uninstaller_box)" Escape
+poll 30 uninstaller_gone || fail "the uninstaller did not stop"
+[ -f "$folder/miaohui.exe" ] && [ -f "$folder/uninstall.exe" ] || fail "the stopped uninstaller removed files"
+wine reg query "$key" >/dev/null 2>&1 || fail "the stopped uninstaller removed the registry entry"
+program_running || fail "the program ended during the stopped uninstall"
+
 wine "$folder/uninstall.exe" /S || fail "the uninstaller failed"
-wineserver -w
+registry_entry_gone() { ! wine reg query "$key" >/dev/null 2>&1; }
+poll 60 registry_entry_gone || fail "the uninstaller's registry entry stayed"
+poll 60 uninstaller_gone || fail "the silent uninstall did not end"
+program_running || fail "the program ended during the uninstall"
+press "$(window_titled "墨汀qq3816059471")" Escape
+poll 30 program_gone || fail "the program did not end on Esc"
+xdotool keyup Escape 2>/dev/null || true
+if [ -e "$folder" ]; then
+  # Left for the restart: the files still there must be the ones the restart removes.
+  pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null || true)
+  echo "$pending" | grep -q 'miaohui\.exe' || fail "left behind without a removal at restart: $(find "$folder")"
+  wineboot -r >/dev/null 2>&1
+  wineserver -w
+fi
 [ ! -e "$folder" ] || fail "left behind: $(find "$folder")"
 [ ! -e "$menu_link" ] || fail "the Start-menu shortcut stayed"
 [ ! -e "$desktop_link" ] || fail "the desktop shortcut stayed"
