@@ -1,9 +1,12 @@
 #include "win32/transparent_label.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "win32/accessible_name.h"
 #include "win32/gdi_handles.h"
 
 namespace miaohui::win32 {
@@ -110,6 +113,12 @@ LRESULT TransparentLabel::handle_message(UINT message, WPARAM wparam, LPARAM lpa
       // Drawn for a label above this one: the text alone, over what that label has painted.
       draw_text(reinterpret_cast<HDC>(wparam));
       return 0;
+    case WM_GETOBJECT:
+      // Static text with the label's text for screen readers.
+      if (const LRESULT answer = accessible_object(handle(), wparam, lparam, spec_.text, ROLE_SYSTEM_STATICTEXT)) {
+        return answer;
+      }
+      return DefWindowProcW(handle(), message, wparam, lparam);
     default:
       return DefWindowProcW(handle(), message, wparam, lparam);
   }
