@@ -108,19 +108,19 @@ TEST_F(DeadlineTest, CancelFromAnotherThreadEndsTheDownloadWithinASecond) {
 // WinINet runs asynchronously: a cancel closes the request handle with at most a call pending on
 // it, never one under way, and returns at once; the handle goes when WinINet has ended that call
 // and reported the handle closed, here once the server is gone. A download that ends by itself
-// leaves no handle either.
+// leaves no handle either. The servers of earlier tests are gone too, so every handle goes.
 TEST_F(DeadlineTest, CancelledRequestHandleGoesOnceItsPendingCallHasEnded) {
-  const auto handles_gone = [](int before) {
+  const auto handles_gone = [] {
     const auto give_up = Clock::now() + seconds(90);
-    while (http_requests_open() != before && Clock::now() < give_up) std::this_thread::sleep_for(milliseconds(50));
-    return http_requests_open() == before;
+    while (http_requests_open() != 0 && Clock::now() < give_up) std::this_thread::sleep_for(milliseconds(50));
+    return http_requests_open() == 0;
   };
-  const int before = http_requests_open();
+  ASSERT_TRUE(handles_gone()) << "left by earlier downloads";
   {
     TestServer server([](const std::string&) { return Reply{response_with_length("HTTP/1.0 200 OK", "whole")}; });
     EXPECT_EQ(text_of(http_download(server.url("/picture"))), "whole");
   }
-  EXPECT_TRUE(handles_gone(before)) << "after a whole download";
+  EXPECT_TRUE(handles_gone()) << "after a whole download";
   for (const SlowCase& c : slow_cases()) {
     {
       TestServer server([&](const std::string&) { return c.reply; });
@@ -135,7 +135,7 @@ TEST_F(DeadlineTest, CancelledRequestHandleGoesOnceItsPendingCallHasEnded) {
       EXPECT_LT(Clock::now() - start, milliseconds(1700)) << c.name;
       expect_prefix(got, c);
     }
-    EXPECT_TRUE(handles_gone(before)) << c.name;
+    EXPECT_TRUE(handles_gone()) << c.name;
   }
 }
 #endif
