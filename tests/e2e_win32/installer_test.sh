@@ -36,14 +36,16 @@ folder="$c/Program Files/妙绘工坊"
 menu_link="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/妙绘工坊.lnk"
 desktop_link="$c/users/Public/Desktop/妙绘工坊.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\miaohui'
-# The installed program running in this prefix (another test's prefix may run one too).
-program_running() {
+# A process whose command line matches PATTERN running in this prefix (another test's prefix
+# may run one too).
+running_here() {
   local pid
-  for pid in $(pgrep -f 'Program Files.妙绘工坊.miaohui\.exe'); do
+  for pid in $(pgrep -f "$1"); do
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
   done
   return 1
 }
+program_running() { running_here 'Program Files.妙绘工坊.miaohui\.exe'; }
 
 wine "$setup" /S || fail "the installer failed"
 wineserver -w
@@ -69,14 +71,7 @@ wine start /unix "$menu_link"
 poll 60 has_window "墨汀qq3816059471" || fail "the program did not start again"
 # The uninstaller runs from a copy of itself, started with _?= and the folder; the one started
 # here ends at once.
-uninstaller_running() {
-  local pid
-  for pid in $(pgrep -f '_\?='); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
-  done
-  return 1
-}
-uninstaller_gone() { ! uninstaller_running; }
+uninstaller_gone() { ! running_here '_\?='; }
 wine "$folder/uninstall.exe"
 # The uninstaller's message box, captioned "妙绘工坊 卸载".
 uninstaller_box() { xdotool search --onlyvisible --name '卸载$' 2>/dev/null | head -n 1 | grep .; }
