@@ -5,7 +5,8 @@
 # desktop shortcut and registers its uninstaller; the program starts from the Start-menu
 # shortcut and ends on Esc with status 0. With the program running again, the uninstaller says
 # so and stops when told to; a silent uninstall then removes the shortcuts and the registry
-# entry at once, and the files, those in use at the next restart (wineboot -r). With KEEP_DIR,
+# entry at once, and the files, those in use at the next restart (wineboot -r). Last, installed
+# by hand, the finish page starts the program. With KEEP_DIR,
 # the installed program and uninstaller are copied there before the uninstall (for the
 # signature checks).
 set -euo pipefail
@@ -101,4 +102,23 @@ fi
 [ ! -e "$menu_link" ] || fail "the Start-menu shortcut stayed"
 [ ! -e "$desktop_link" ] || fail "the desktop shortcut stayed"
 if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstaller's registry entry stayed"; fi
+
+# Installed by hand, page by page with Enter (the licence, the folder, then the finish page with
+# its run box ticked): the finish page starts the program, through explorer.exe. (Under whose
+# account it runs, Wine, with no UAC, cannot show.)
+wine "$setup" &
+# Captioned "妙绘工坊 安装 ", a blank at the end.
+installer_window() { xdotool search --onlyvisible --name '^妙绘工坊 安装' 2>/dev/null | head -n 1 | grep .; }
+poll 60 installer_window || fail "the installer showed no window"
+for _ in $(seq 60); do
+  program_running && break
+  w=$(installer_window) && press "$w" Return
+  sleep 2
+done
+program_running || fail "the finish page did not start the program"
+poll 60 has_window "墨汀qq3816059471" || fail "the program started by the finish page shows no window"
+press "$(window_titled "墨汀qq3816059471")" Escape
+poll 30 program_gone || fail "the program did not end on Esc"
+xdotool keyup Escape 2>/dev/null || true
+[ -f "$folder/miaohui.exe" ] || fail "the installer run by hand installed nothing"
 echo "PASS: installer"
