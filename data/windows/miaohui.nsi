@@ -34,7 +34,11 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "MIT"
 !include "MUI2.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\miaohui.exe"
+; The finish page's run box starts the program as the signed-in user, not with this installer's
+; administrator token (which may be another account's, when someone else answered the UAC
+; prompt): explorer.exe hands the start to the running shell, which is the user's own.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION start_as_signed_in_user
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -49,9 +53,23 @@ Function .onInit
   SetShellVarContext all
 FunctionEnd
 
+Function start_as_signed_in_user
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\miaohui.exe"'
+FunctionEnd
+
+; The program's windows are of the class MiaohuiWindow. While one is open the uninstaller asks
+; for it to be closed first, or stops; run silently, it goes on, and what cannot be removed now
+; is removed at the next restart.
 Function un.onInit
   SetRegView 64
   SetShellVarContext all
+  running:
+  FindWindow $0 "MiaohuiWindow"
+  StrCmp $0 0 done
+  IfSilent done
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} 正在运行。请先关闭它，再点“重试”。" IDRETRY running
+  Abort
+  done:
 FunctionEnd
 
 Section "${PRODUCT}"
@@ -79,9 +97,12 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$DESKTOP\${PRODUCT}.lnk"
-  Delete "$INSTDIR\miaohui.exe"
-  Delete "$INSTDIR\LICENSE.txt"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
+  Delete /REBOOTOK "$INSTDIR\miaohui.exe"
+  Delete /REBOOTOK "$INSTDIR\LICENSE.txt"
+  Delete /REBOOTOK "$INSTDIR\uninstall.exe"
+  RMDir /REBOOTOK "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  IfRebootFlag 0 +3
+    DetailPrint "$INSTDIR 在使用中，重新启动后删除。"
+    MessageBox MB_OK|MB_ICONINFORMATION "${PRODUCT} 的部分文件正在使用中，将在重新启动电脑后删除：$\r$\n$INSTDIR" /SD IDOK
 SectionEnd

@@ -21,7 +21,7 @@ namespace {
 // The main window's controls as the generate action reads and writes them.
 class MainWindowControls final : public PictureControls {
  public:
-  explicit MainWindowControls(AppWindow& window) : window_(window) {}
+  MainWindowControls(AppWindow& window, std::string_view kind) : window_(window), kind_(kind) {}
 
   std::string name_text() override {
     HWND edit = window_.control(name_control);
@@ -46,11 +46,14 @@ class MainWindowControls final : public PictureControls {
     return body;
   }
   void set_picture(Bytes bytes) override {
-    if (PictureBox* box = PictureBox::of(window_.control(picture_control))) box->set_picture(std::move(bytes));
+    if (PictureBox* box = PictureBox::of(window_.control(picture_control))) {
+      box->set_picture(std::move(bytes), winapi::widen(kind_));
+    }
   }
 
  private:
   AppWindow& window_;
+  std::string_view kind_;  // the caption of the kind whose picture is fetched
 };
 
 const Bytes& shown_picture(const AppWindow& window) {
@@ -69,7 +72,7 @@ void bind_actions(AppWindow& window) {
                             },
                             [&window](std::string_view control, const PictureKind& kind) {
                               window.bind_click(control, [&kind](AppWindow& w) {
-                                MainWindowControls controls(w);
+                                MainWindowControls controls(w, kind.caption);
                                 generate_picture(kind, controls);
                               });
                             }});

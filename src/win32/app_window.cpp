@@ -4,6 +4,7 @@
 #include "win32/dpi.h"
 #include "win32/picture_box.h"
 #include "win32/transparent_label.h"
+#include "win32/waiting.h"
 #include "win32/win32_windows.h"
 #include "win32/window_builder.h"
 
@@ -116,6 +117,14 @@ LRESULT AppWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
         }
       }
       return 0;
+    case WM_SETCURSOR:
+      // While an action waits, the busy cursor over the window and every control of it (their
+      // own handling asks this window first), also when the pointer comes back from elsewhere.
+      if (is_waiting()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      return DefWindowProcW(handle(), message, wparam, lparam);
     case WM_CLOSE:
       windows_.destroy_requested(*this);
       return 0;

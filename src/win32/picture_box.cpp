@@ -1,7 +1,11 @@
 #include "win32/picture_box.h"
 
-#include <memory>
+#include <oleacc.h>
 
+#include <memory>
+#include <string>
+
+#include "win32/accessible_name.h"
 #include "win32/display_image.h"
 #include "win32/transparent_label.h"
 
@@ -10,6 +14,7 @@ namespace miaohui::win32 {
 namespace {
 
 constexpr wchar_t class_name[] = L"MiaohuiPictureBox";
+constexpr wchar_t box_name[] = L"图片框";  // the accessible name
 
 DWORD border_ex_style(int style) {
   switch (style) {
@@ -65,14 +70,20 @@ HWND PictureBox::create(HWND parent, const RECT& place, const PictureBoxSettings
 }
 
 PictureBox::PictureBox(const PictureBoxSettings& settings)
-    : state_(settings, button_face_rgb(), [this] { draw_frame(); }, GdiPicture::make) {}
+    : state_(settings, button_face_rgb(), [this] { draw_frame(); }, GdiPicture::make), accessible_name_(box_name) {}
 
 PictureBox::~PictureBox() { state_.stop_playback(); }
 
 RECT PictureBox::placed(const RECT& client) const { return gdi_rect(state_.place(core_rect(client))); }
 
-void PictureBox::set_picture(Bytes bytes) {
+void PictureBox::set_picture(Bytes bytes, std::wstring_view kind) {
   state_.set_picture(std::move(bytes), button_face_rgb());
+  const bool shown = state_.still() != nullptr || state_.playback() != nullptr;
+  std::wstring name = shown && !kind.empty() ? std::wstring(box_name) + L"\uFF1A" + std::wstring(kind) : box_name;
+  if (name != accessible_name_) {
+    accessible_name_ = std::move(name);
+    accessible_name_changed(handle());
+  }
   const Size fitted = state_.fitted_size();
   if (!fitted.empty()) {
     RECT outer{}, client{};
@@ -139,6 +150,12 @@ LRESULT PictureBox::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_NCHITTEST:
       return HTCLIENT;
+    case WM_GETOBJECT:
+      // A graphic for screen readers, named with the kind of the picture shown.
+      if (const LRESULT answer = accessible_object(handle(), wparam, lparam, accessible_name_, ROLE_SYSTEM_GRAPHIC)) {
+        return answer;
+      }
+      return DefWindowProcW(handle(), message, wparam, lparam);
     case WM_DESTROY:
       state_.stop_playback();  // stopped and joined while the window is still whole
       return 0;

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <string_view>
+
 #include "common/bytes.h"
 #include "picture/picture_box_state.h"
 #include "win32/base_window.h"
@@ -25,8 +28,10 @@ class PictureBox final : public BaseWindow<PictureBox> {
   PictureBox(const PictureBox&) = delete;
   PictureBox& operator=(const PictureBox&) = delete;
 
-  // Replaces the picture: stops a playing animation first, waiting for its thread.
-  void set_picture(Bytes bytes);
+  // Replaces the picture: stops a playing animation first, waiting for its thread. kind names
+  // what the picture shows (a picture kind's caption) for the box's accessible name, "图片框："
+  // and the kind while a picture is shown, "图片框" alone while none is.
+  void set_picture(Bytes bytes, std::wstring_view kind = {});
   // Exactly the last bytes written, decodable or not.
   const Bytes& get_picture() const { return state_.bytes(); }
   bool is_playing() const { return state_.is_playing(); }
@@ -42,6 +47,7 @@ class PictureBox final : public BaseWindow<PictureBox> {
   void draw_frame();
 
   PictureBoxState state_;
+  std::wstring accessible_name_;
 };
 
 }  // namespace miaohui::win32

@@ -1,9 +1,12 @@
 #include "win32/transparent_label.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "win32/accessible_name.h"
 #include "win32/gdi_handles.h"
 
 namespace miaohui::win32 {
@@ -11,6 +14,26 @@ namespace miaohui::win32 {
 namespace {
 
 constexpr wchar_t class_name[] = L"MiaohuiLabel";
+
+// How far a left-aligned text that starts with blanks moves right, in dc with the label's font
+// selected. The designs count a blank as half a Chinese character wide, as the face a Chinese
+// Windows picks for the labels (SimSun) draws it, and place text behind blanks accordingly. On a
+// Windows of another language the face is another one, whose blanks are narrower (the Chinese
+// characters come through font linking), and a text placed partly left of its label would lose
+// its first character: the text moves right until its blanks take their designed room. Where
+// they take it already, as on a Chinese Windows, nothing moves.
+int leading_blank_shift(HDC dc, const LabelSpec& spec) {
+  std::size_t blanks = 0;
+  while (blanks < spec.text.size() && spec.text[blanks] == L' ') ++blanks;
+  if (blanks == 0 || (spec.flags & (DT_CENTER | DT_RIGHT)) != 0) return 0;
+  TEXTMETRICW metrics{};
+  SIZE drawn{};
+  if (!GetTextMetricsW(dc, &metrics) || !GetTextExtentPoint32W(dc, spec.text.c_str(), static_cast<int>(blanks), &drawn)) {
+    return 0;
+  }
+  const int designed = static_cast<int>(blanks) * (metrics.tmHeight - metrics.tmInternalLeading) / 2;
+  return std::max(0, designed - static_cast<int>(drawn.cx));
+}
 
 // The rectangle the text covers when drawn into a box of width x height at 0, 0.
 RECT text_extent(const LabelSpec& spec, HDC dc, int width, int height) {
@@ -20,7 +43,7 @@ RECT text_extent(const LabelSpec& spec, HDC dc, int width, int height) {
   SelectObject(dc, spec.font ? spec.font : GetStockObject(DEFAULT_GUI_FONT));
   DrawTextW(dc, spec.text.c_str(), static_cast<int>(spec.text.size()), &calc, spec.flags | DT_CALCRECT);
   const int tw = calc.right - calc.left, th = calc.bottom - calc.top;
-  int x = 0, y = 0;
+  int x = leading_blank_shift(dc, spec), y = 0;
   if (spec.flags & DT_CENTER) x = (width - tw) / 2;
   if (spec.flags & DT_RIGHT) x = width - tw;
   if ((spec.flags & DT_SINGLELINE) && (spec.flags & DT_VCENTER)) y = (height - th) / 2;
@@ -73,6 +96,7 @@ void TransparentLabel::draw_text(HDC dc) const {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, spec_.colour);
   RECT rect = design_rect();
+  rect.left += leading_blank_shift(dc, spec_);
   DrawTextW(dc, spec_.text.c_str(), static_cast<int>(spec_.text.size()), &rect, spec_.flags);
 }
 
@@ -110,6 +134,12 @@ LRESULT TransparentLabel::handle_message(UINT message, WPARAM wparam, LPARAM lpa
       // Drawn for a label above this one: the text alone, over what that label has painted.
       draw_text(reinterpret_cast<HDC>(wparam));
       return 0;
+    case WM_GETOBJECT:
+      // Static text with the label's text for screen readers.
+      if (const LRESULT answer = accessible_object(handle(), wparam, lparam, spec_.text, ROLE_SYSTEM_STATICTEXT)) {
+        return answer;
+      }
+      return DefWindowProcW(handle(), message, wparam, lparam);
     default:
       return DefWindowProcW(handle(), message, wparam, lparam);
   }

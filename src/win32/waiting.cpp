@@ -35,46 +35,67 @@ class BusyCursor {
   HCURSOR old_;
 };
 
-// Alt presses at the head of the input queue, taken out so that the key behind them can be
-// looked at: Alt+F4 queues as Alt, then F4. Held in order and delivered when the wait ends,
-// before anything queued behind them.
-void hold_leading_alt(std::vector<MSG>& held) {
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT) &&
-         msg.message == WM_SYSKEYDOWN && msg.wParam == VK_MENU) {
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD | PM_QS_INPUT)) return;
-    held.push_back(msg);
+// Input taken out of the queue during a wait, so that every message can be looked at for a
+// close request, not only the first of its kind: Esc behind another key, the close box behind
+// another click on the frame. Held in order and posted back when the wait ends, ahead of any
+// input that comes later, so that the windows take it after the action has returned.
+class HeldInput {
+ public:
+  void take(const MSG& msg) {
+    // The pointer's way is not kept, only where it ended.
+    if (is_move(msg.message) && !held_.empty() && held_.back().message == msg.message &&
+        held_.back().hwnd == msg.hwnd) {
+      held_.back() = msg;
+      return;
+    }
+    if (held_.size() < most_held) held_.push_back(msg);
   }
+  // Input for a window that is closing goes nowhere.
+  void drop_for(HWND root) {
+    std::erase_if(held_, [root](const MSG& msg) { return msg.hwnd && GetAncestor(msg.hwnd, GA_ROOT) == root; });
+  }
+  void post_back() {
+    for (const MSG& msg : held_) {
+      if (msg.hwnd != nullptr && IsWindow(msg.hwnd)) PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    }
+    held_.clear();
+  }
+
+ private:
+  static constexpr std::size_t most_held = 4096;  // a key held down through a long wait stays bounded
+  static bool is_move(UINT message) { return message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE; }
+  std::vector<MSG> held_;
+};
+
+// Whether msg asks for its window to close: Esc, Alt+F4 (F4 as a system key: Alt is down) or a
+// click on the close box.
+bool is_close_request(const MSG& msg) {
+  return (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
+         (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) ||
+         (msg.message == WM_NCLBUTTONDOWN && msg.wParam == HTCLOSE);
 }
 
-// As the message loop delivers input to the program's windows.
-void deliver(MSG& msg) {
+// The program's window that msg is for, or nullptr.
+HWND app_window_of(const MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root == nullptr || !IsDialogMessageW(root, &msg)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  return root != nullptr && AppWindow::is_app_window(root) ? root : nullptr;
 }
 
-// A close request waiting in the queue as input: Esc, Alt+F4 or a click on a window's close
-// box. Looked at, not taken; the program's window it is for, or nullptr.
-HWND close_input_waiting() {
+// Takes every input message queued so far; a close request is passed to its window as
+// WM_CLOSE, once, and the input held for that window is dropped.
+void take_input(HeldInput& held, std::vector<HWND>& closing) {
   MSG msg{};
-  const auto ours = [](HWND window) {
-    HWND root = GetAncestor(window, GA_ROOT);
-    return AppWindow::is_app_window(root) ? root : nullptr;
-  };
-  if (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD) && msg.wParam == VK_ESCAPE) {
-    return ours(msg.hwnd);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD | PM_QS_INPUT)) {
+    HWND window = app_window_of(msg);
+    if (window != nullptr && std::find(closing.begin(), closing.end(), window) != closing.end()) continue;
+    if (window != nullptr && is_close_request(msg)) {
+      closing.push_back(window);
+      held.drop_for(window);
+      SendMessageW(window, WM_CLOSE, 0, 0);
+      continue;
+    }
+    held.take(msg);
   }
-  if (PeekMessageW(&msg, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE | PM_NOYIELD) && msg.wParam == VK_F4) {
-    return ours(msg.hwnd);
-  }
-  if (PeekMessageW(&msg, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE | PM_NOYIELD) &&
-      msg.wParam == HTCLOSE) {
-    return ours(msg.hwnd);
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -121,7 +142,8 @@ void run_waiting(const std::function<void()>& call, const std::function<void()>&
   {
     BusyCursor cursor;
     HANDLE handle = done.get();
-    std::vector<MSG> held;
+    HeldInput held;
+    std::vector<HWND> closing;
     bool quit = false;
     int quit_code = 0;
     for (;;) {
@@ -138,10 +160,9 @@ void run_waiting(const std::function<void()>& call, const std::function<void()>&
         }
         DispatchMessageW(&msg);
       }
-      hold_leading_alt(held);
-      if (HWND closing = close_input_waiting()) SendMessageW(closing, WM_CLOSE, 0, 0);
+      take_input(held, closing);
     }
-    for (MSG& msg : held) deliver(msg);
+    held.post_back();
     if (quit) PostQuitMessage(quit_code);
   }
   running_cancel = nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/design_rules.h"
+#include "win32/accessible_name.h"
 #include "win32/app_window.h"
 #include "win32/picture_box.h"
 #include "win32/dpi.h"
@@ -141,6 +142,39 @@ void place_control(const ControlRow& row, HWND control, AppWindow& window) {
   }
 }
 
+// The transparent label that names row: the one on the same line, left of it and nearest.
+const ControlRow* label_of(const WindowDesign& design, const ControlRow& row) {
+  const ControlRow* label = nullptr;
+  for (const ControlRow& other : design.controls) {
+    if (other.kind != ControlKind::transparent_label || other.place.top != row.place.top ||
+        other.place.left >= row.place.left) {
+      continue;
+    }
+    if (label == nullptr || other.place.left > label->place.left) label = &other;
+  }
+  return label;
+}
+
+// Accessible names where the standard ones say nothing: a label's text for the list or name
+// box it stands before. (The labels and the picture box name themselves.)
+void name_controls(const WindowDesign& design, const AppWindow& window) {
+  for (const ControlRow& row : design.controls) {
+    HWND control = window.control(row.name);
+    switch (row.kind) {
+      case ControlKind::drop_down_list:
+      case ControlKind::edit_box:
+        if (const ControlRow* label = label_of(design, row)) {
+          set_accessible_name(control, name_of_label(winapi::widen(label->text)));
+        }
+        break;
+      case ControlKind::transparent_label:  // static text with its own text, by itself
+      case ControlKind::push_button:
+      case ControlKind::picture_box:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<AppWindow> build_window(const WindowDesign& design, Win32Windows& windows, WindowId id) {
@@ -177,6 +211,7 @@ std::unique_ptr<AppWindow> build_window(const WindowDesign& design, Win32Windows
   // Stacked so that each control lies directly below the one before it in the design: the
   // first row ends on top.
   for (HWND control : made) SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  name_controls(design, *window);
   return window;
 }
 

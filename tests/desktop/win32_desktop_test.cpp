@@ -15,6 +15,7 @@
 
 #include "desktop/links.h"
 #include "desktop/save.h"
+#include "desktop/temporary_file_win32.h"
 #include "support/testdata.h"
 #include "winapi/handles.h"
 #include "winapi/text.h"
@@ -129,6 +130,35 @@ TEST(Win32Desktop, FileThatMayNotBeReplacedIsKept) {
     EXPECT_EQ(read_file(target), earlier) << c.name;
     EXPECT_EQ(names_in(tmp.path()), std::vector<std::wstring>{L"炫耀照.jpg"}) << c.name;
   }
+}
+
+// The temporary file is hidden while it is written, so that a save cut short leaves nothing to
+// see; the saved picture is an ordinary file, whatever the move carried over. Wine reports a
+// name with a leading dot as hidden whatever its attributes, so the file is looked at under a
+// name without one; it keeps no temporary attribute to report.
+TEST(Win32Desktop, TemporaryFileIsHiddenAndTheSavedFileIsNot) {
+  TempFolder tmp;
+  const std::wstring folder = tmp.path().wstring() + L"\\";
+  std::wstring name;
+  ASSERT_TRUE(create_temporary_file(folder, name));
+  EXPECT_EQ(name.rfind(folder, 0), 0u) << "made in the folder given";
+  const std::wstring undotted = folder + L"undotted.tmp";
+  ASSERT_TRUE(MoveFileW(name.c_str(), undotted.c_str()));
+  const DWORD attributes = GetFileAttributesW(undotted.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  DeleteFileW(undotted.c_str());
+
+  const fs::path target = tmp.path() / L"炫耀照.jpg";
+  for (const Bytes& picture : {Bytes{}, Bytes(4000, 0x3C)}) {  // made new, then replaced
+    ASSERT_TRUE(write_bytes_file(winapi::narrow(target.wstring()), picture));
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_READONLY), 0u)
+        << picture.size();
+    EXPECT_EQ(read_file(target), picture);
+  }
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::wstring>{L"炫耀照.jpg"});
 }
 
 TEST(Win32Desktop, WriteFailsWithoutTouchingAnything) {

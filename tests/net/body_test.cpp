@@ -55,6 +55,11 @@ TEST_F(BodyTest, BodiesOfAnyStatusAreReturnedWhole) {
       {"no length, empty body", {response("HTTP/1.0 200 OK", {}, "")}, ""},
       {"404 page", {response_with_length("HTTP/1.0 404 Not Found", page)}, page},
       {"500 page", {response_with_length("HTTP/1.0 500 Internal Server Error", "broken")}, "broken"},
+      // An answer that asks for credentials the URL does not carry is a body like any other.
+      {"401 page asking for credentials",
+       {response("HTTP/1.0 401 Unauthorized", {"WWW-Authenticate: Basic realm=\"site\"", "Content-Length: 6"},
+                 "denied")},
+       "denied"},
       {"chunked", {response("HTTP/1.1 200 OK", {"Transfer-Encoding: chunked", "Connection: close"},
                             chunked({small.substr(0, 17), small.substr(17, 4000), small.substr(4017)}, true))},
        small},
@@ -63,6 +68,21 @@ TEST_F(BodyTest, BodiesOfAnyStatusAreReturnedWhole) {
       // WinINet reads such a length as no length and takes the body to the close.
       {"length not a number", {response("HTTP/1.0 200 OK", {"Content-Length: abc"}, "body")}, "body", Only::wininet},
   });
+}
+
+// A proxy's demand for credentials (a 407 page) ends the download with that page, which no
+// picture box shows: the program names no proxy credentials and raises no prompt for them.
+// WinINet may try once more with the empty credentials the download gives it.
+TEST_F(BodyTest, ProxyCredentialDemandEndsWithItsPage) {
+  TestServer server([](const std::string&) {
+    return Reply{response("HTTP/1.0 407 Proxy Authentication Required",
+                          {"Proxy-Authenticate: Basic realm=\"proxy\"", "Content-Length: 6"}, "denied")};
+  });
+  EXPECT_EQ(text_of(http_download(server.url("/picture"))), "denied");
+  const std::vector<std::string> requests = server.requests();
+  ASSERT_GE(requests.size(), 1u);
+  EXPECT_LE(requests.size(), 2u) << "no loop of retries";
+  EXPECT_EQ(requests[0].find("Authorization"), std::string::npos) << "the first request carries no credentials";
 }
 
 TEST_F(BodyTest, DropWithinTheBodyKeepsTheBytesSoFar) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/download_fixture.h"
+#include "net/http_client_internal.h"
 
 namespace miaohui::test {
 namespace {
@@ -102,6 +103,42 @@ TEST_F(DeadlineTest, CancelFromAnotherThreadEndsTheDownloadWithinASecond) {
     expect_prefix(got, c);
   }
 }
+
+#ifdef _WIN32
+// WinINet runs asynchronously: a cancel closes the request handle with at most a call pending on
+// it, never one under way, and returns at once; the handle goes when WinINet has ended that call
+// and reported the handle closed, here once the server is gone. A download that ends by itself
+// leaves no handle either. The servers of earlier tests are gone too, so every handle goes.
+TEST_F(DeadlineTest, CancelledRequestHandleGoesOnceItsPendingCallHasEnded) {
+  const auto handles_gone = [] {
+    const auto give_up = Clock::now() + seconds(90);
+    while (http_requests_open() != 0 && Clock::now() < give_up) std::this_thread::sleep_for(milliseconds(50));
+    return http_requests_open() == 0;
+  };
+  ASSERT_TRUE(handles_gone()) << "left by earlier downloads";
+  {
+    TestServer server([](const std::string&) { return Reply{response_with_length("HTTP/1.0 200 OK", "whole")}; });
+    EXPECT_EQ(text_of(http_download(server.url("/picture"))), "whole");
+  }
+  EXPECT_TRUE(handles_gone()) << "after a whole download";
+  for (const SlowCase& c : slow_cases()) {
+    {
+      TestServer server([&](const std::string&) { return c.reply; });
+      DownloadCancel cancel;
+      std::thread canceller([&] {
+        std::this_thread::sleep_for(milliseconds(700));
+        cancel.raise();
+      });
+      const auto start = Clock::now();
+      const Bytes got = http_download(server.url("/picture"), {}, &cancel);
+      canceller.join();
+      EXPECT_LT(Clock::now() - start, milliseconds(1700)) << c.name;
+      expect_prefix(got, c);
+    }
+    EXPECT_TRUE(handles_gone()) << c.name;
+  }
+}
+#endif
 
 TEST_F(DeadlineTest, RaisedCancelSendsNothing) {
   TestServer server([](const std::string&) { return Reply{response_with_length("HTTP/1.0 200 OK", "picture")}; });

@@ -45,6 +45,24 @@ TEST_F(RequestTest, SendsTheTargetAsWrittenWithOnlyAgentAndAccept) {
   }
 }
 
+// A cookie that an earlier answer set never goes back: each request is the one the kinds
+// define, whatever the client keeps (WinINet has a cookie store of the signed-in user's).
+TEST_F(RequestTest, CookiesOfEarlierAnswersAreNotSent) {
+  TestServer server([](const std::string&) {
+    return Reply{response("HTTP/1.0 200 OK",
+                          {"Set-Cookie: seen=1; Path=/", "Set-Cookie: kept=2; Path=/; Max-Age=3600", "Content-Length: 2"},
+                          "ok")};
+  });
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  for (const char* target : {"/first", "/second", "/first"}) {
+    EXPECT_EQ(text_of(http_download(server.url(target))), "ok") << target;
+  }
+  const std::vector<std::string> requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1], expected_request("/second", host));
+  EXPECT_EQ(requests[2], expected_request("/first", host));
+}
+
 TEST_F(RequestTest, SchemeIsMatchedWithoutRegardToCase) {
   TestServer server(answer_ok);
   EXPECT_EQ(text_of(http_download("HTTP://127.0.0.1:" + std::to_string(server.port()) + "/x")), "ok");

@@ -4,7 +4,7 @@
 cmake_policy(SET CMP0057 NEW)  # IN_LIST
 set(system_dlls
   kernel32 user32 gdi32 shell32 advapi32 comctl32 comdlg32 ole32 oleaut32 shlwapi uxtheme
-  wininet ws2_32 msvcrt ucrtbase msimg32 winmm version imm32 bcrypt crypt32 secur32 ntdll)
+  wininet ws2_32 msvcrt ucrtbase msimg32 winmm version imm32 bcrypt crypt32 secur32 ntdll oleacc)
 foreach(program IN LISTS PROGRAMS)
   execute_process(COMMAND "${OBJDUMP}" -p "${program}" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

@@ -224,6 +224,118 @@ TEST_F(FrontEnd, ACloseRequestDuringAWaitCancelsTheCallAndTheWindowGoesAfterIt) 
   }
 }
 
+// A point of window whose non-client hit test answers hit: looked for along the middle of the
+// title bar, from the right.
+POINT frame_point(HWND window, LRESULT hit) {
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  POINT client_origin{0, 0};
+  ClientToScreen(window, &client_origin);
+  const int y = (outer.top + client_origin.y) / 2;
+  for (int x = outer.right - 1; x > outer.left; --x) {
+    if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) return POINT{x, y};
+  }
+  return POINT{-1, -1};
+}
+
+void click_at(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT clicks[2]{};
+  clicks[0].type = clicks[1].type = INPUT_MOUSE;
+  clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, clicks, sizeof(INPUT));
+}
+
+// A close request queued behind other input of its kind is seen as well: Esc after another
+// key, a click on the close box after another click on the frame.
+TEST_F(FrontEnd, ACloseRequestBehindOtherInputDuringAWaitIsSeen) {
+  struct Case {
+    const char* name;
+    bool clicks;  // else keys
+  };
+  for (const Case& c : {Case{"Esc after another key", false}, Case{"close box after a click on the caption", true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(table_.load_window(WindowId::main));
+    HWND main = window(WindowId::main);
+    SetForegroundWindow(main);
+    SetFocus(main);
+    const POINT caption = frame_point(main, HTCAPTION), close_box = frame_point(main, HTCLOSE);
+    if (c.clicks) {
+      ASSERT_GE(caption.x, 0);
+      ASSERT_GE(close_box.x, 0);
+    }
+    HANDLE cancelled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(cancelled, nullptr);
+    std::atomic<bool> cancel_seen{false};
+    run_waiting(
+        [&] {
+          if (c.clicks) {
+            click_at(caption);
+            Sleep(300);  // the first click is in the queue, or already looked at: either way
+            click_at(close_box);
+          } else {
+            type_chord({'A'});
+            Sleep(300);
+            type_chord({VK_ESCAPE});
+          }
+          cancel_seen = WaitForSingleObject(cancelled, 20000) == WAIT_OBJECT_0;
+        },
+        [&] { SetEvent(cancelled); });
+    CloseHandle(cancelled);
+    EXPECT_TRUE(cancel_seen);
+    EXPECT_TRUE(table_.alive(WindowId::main)) << "the window goes after the action";
+    table_.carry_out_held();
+    EXPECT_FALSE(table_.alive(WindowId::main));
+    drain();
+  }
+}
+
+// The pointer leaves the window during a wait, another cursor is set meanwhile, and the
+// pointer comes back: the window shows the busy cursor again.
+TEST_F(FrontEnd, TheBusyCursorComesBackWithThePointer) {
+  HWND main = window(WindowId::main);
+  const auto old_proc = SetWindowLongPtrW(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == probe_message) return reinterpret_cast<LRESULT>(GetCursor());
+    if (m == probe_message + 1) return reinterpret_cast<LRESULT>(SetCursor(LoadCursorW(nullptr, IDC_ARROW)));
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(GetPropW(w, L"miaohui.test.proc")), w, m, wp, lp);
+  }));
+  SetPropW(main, L"miaohui.test.proc", reinterpret_cast<HANDLE>(old_proc));
+  RECT outer{};
+  GetWindowRect(main, &outer);
+  POINT inside{0, 0};
+  ClientToScreen(main, &inside);
+  inside.x += 300;  // over the picture box
+  inside.y += 300;
+  // A corner of the screen where none of the program's windows lies.
+  const POINT outside{GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2};
+  HWND under = WindowFromPoint(outside);
+  ASSERT_TRUE(under == nullptr || !AppWindow::is_app_window(GetAncestor(under, GA_ROOT)));
+  const HCURSOR busy = LoadCursorW(nullptr, IDC_WAIT);
+  HCURSOR shown_outside = nullptr, shown_back = nullptr;
+  run_waiting(
+      [&] {
+        SetCursorPos(outside.x, outside.y);
+        SendMessageW(main, probe_message + 1, 0, 0);  // as another program's window would set it
+        shown_outside = reinterpret_cast<HCURSOR>(SendMessageW(main, probe_message, 0, 0));
+        for (int tries = 0; tries < 100 && shown_back != busy; ++tries) {
+          SetCursorPos(inside.x + tries % 2, inside.y);
+          INPUT move{};
+          move.type = INPUT_MOUSE;
+          move.mi.dwFlags = MOUSEEVENTF_MOVE;
+          SendInput(1, &move, sizeof move);
+          Sleep(100);
+          shown_back = reinterpret_cast<HCURSOR>(SendMessageW(main, probe_message, 0, 0));
+        }
+      },
+      [] {});
+  SetWindowLongPtrW(main, GWLP_WNDPROC, old_proc);
+  RemovePropW(main, L"miaohui.test.proc");
+  EXPECT_EQ(shown_outside, LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_EQ(shown_back, busy);
+}
+
 // The keys the main window was given, in order; their count is read from the waiting call.
 std::vector<std::pair<UINT, WPARAM>>& keys_seen() {
   static std::vector<std::pair<UINT, WPARAM>> seen;

@@ -50,4 +50,10 @@ bool http_client_open();
 bool http_client_is_open();
 int http_client_open_count();
 
+#ifdef _WIN32
+// Request handles of downloads that WinINet has not yet reported closed: a cancelled download
+// returns at once, and its handle goes when a call still pending on it has ended.
+int http_requests_open();
+#endif
+
 }  // namespace miaohui

@@ -1,23 +1,22 @@
 // http_download on WinINet, for the Windows build: the calls, arguments and flags of the
 // download step by step, with the bounds that the program adds (time-outs, a deadline, a size
-// cap) and a cancel. At the deadline or a cancel the waiting thread closes the request handle and
-// returns the bytes so far at once.
+// cap) and a cancel. WinINet runs in its asynchronous mode: at the deadline or a cancel the
+// downloading thread closes the request handle, with a call pending at most, never one under
+// way, and returns the bytes so far at once.
 #include <windows.h>
 #include <wininet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "net/http_client_internal.h"
@@ -35,8 +34,12 @@ constexpr DWORD host_room = 256;
 constexpr DWORD object_room = 2048;
 constexpr DWORD credential_room = 128;
 
-constexpr DWORD flags_http = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;  // 0x84000000
-constexpr DWORD flags_https = flags_http | INTERNET_FLAG_SECURE;                  // 0x84800000
+// No cache; no cookie store of the signed-in user's, so that the request on the wire is the
+// same on every machine; no dialog of WinINet's own (a cookie prompt, proxy credentials) while
+// the windows wait: an answer that asks for credentials is a body like any other.
+constexpr DWORD flags_http = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES |
+                             INTERNET_FLAG_NO_UI;                // 0x84080200
+constexpr DWORD flags_https = flags_http | INTERNET_FLAG_SECURE;  // 0x84880200
 
 constexpr DWORD unannounced_chunk = 10240;
 constexpr DWORD largest_chunk = 102400;
@@ -121,107 +124,119 @@ long long announced_length(HINTERNET request) {
   return errno == ERANGE ? (value > 0 ? LLONG_MAX : -1) : value;
 }
 
-// The request handle of the running download, closed at most once: by the waiting thread when
-// the download ends, is cancelled or reaches its deadline. The transfer thread takes the handle
-// afresh for each call, so that it stops at its next call once the handle is closed.
-class RequestSlot {
- public:
-  explicit RequestSlot(HINTERNET request) : request_(request) {}
-  ~RequestSlot() { close(); }
-  RequestSlot(const RequestSlot&) = delete;
-  RequestSlot& operator=(const RequestSlot&) = delete;
-
-  HINTERNET get() {
-    std::scoped_lock guard(lock_);
-    return request_;
-  }
-  void close() {
-    std::scoped_lock guard(lock_);
-    if (request_ != nullptr) InternetCloseHandle(request_);
-    request_ = nullptr;
-  }
-
- private:
-  std::mutex lock_;
-  HINTERNET request_;
-};
-
 void set_timeout(HINTERNET handle, DWORD option, std::chrono::milliseconds value) {
   DWORD ms = static_cast<DWORD>(std::clamp<long long>(value.count(), 1, 0x7FFFFFFF));
   InternetSetOptionA(handle, option, &ms, sizeof ms);
 }
 
-// One exchange, shared by the thread that waits for it and the thread that makes its blocking
-// calls. Wine's WinINet does not wake a call blocked in a receive when its request handle is
-// closed, so at the deadline or a cancel the waiting thread closes the request and returns the
-// bytes so far without waiting for that call; the transfer thread ends when the call returns
-// (at the receive time-out at the latest), and the last owner closes the handles.
-struct Transfer {
-  Transfer(UniqueInternet opened_connection, HINTERNET request)
-      : connection(std::move(opened_connection)), slot(request) {}
-
-  UniqueInternet connection;  // declared first, so closed after the request
-  RequestSlot slot;
-  std::mutex lock;
-  std::condition_variable changed;
-  Bytes body;
-  bool finished = false;
-  bool too_large = false;
-  bool cancelled = false;
-  bool abandoned = false;  // the caller has returned: nothing more is appended
+struct Event {
+  explicit Event(bool manual) : handle(CreateEventW(nullptr, manual, FALSE, nullptr)) {}
+  ~Event() {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  HANDLE handle;
 };
 
-// Steps 11 to 13: the body, read in chunks sized from the announced length.
-void read_body(Transfer& transfer, const DownloadLimits& limits) {
-  const long long announced = announced_length(transfer.slot.get());
-  if (announced > 0 && static_cast<unsigned long long>(announced) > limits.max_body_bytes) {
-    std::scoped_lock guard(transfer.lock);
-    transfer.too_large = true;
-    return;
+// One request in WinINet's asynchronous mode. The downloading thread makes every call on the
+// request handle; a call that cannot finish at once returns ERROR_IO_PENDING and WinINet reports
+// its end through the status callback. At the end, the deadline or a cancel the downloading
+// thread closes the handle, which WinINet documents as safe once a call has returned
+// ERROR_IO_PENDING and no further call follows; a pending call then ends on its own. The
+// request lives, with the buffer a pending read writes into, until WinINet reports the handle
+// closed (INTERNET_STATUS_HANDLE_CLOSING).
+struct Request {
+  Request() : completed(false), cancelled(true) {}
+
+  Event completed;  // a pending call has ended: its error in error
+  Event cancelled;  // raised by the download's cancel
+  std::atomic<DWORD> error{ERROR_SUCCESS};
+  // What the calls write into, which a pending call may still do after the download has
+  // returned.
+  std::vector<std::uint8_t> buffer;
+  DWORD available = 0;
+  DWORD read = 0;
+};
+
+// Requests whose handles WinINet has not reported closed; the callback's context is the
+// address of the shared pointer that keeps one alive.
+std::atomic<int> requests_open{0};
+
+void CALLBACK status_callback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length) {
+  auto* keeper = reinterpret_cast<std::shared_ptr<Request>*>(context);
+  if (keeper == nullptr) return;
+  if (status == INTERNET_STATUS_REQUEST_COMPLETE && information != nullptr && length >= sizeof(INTERNET_ASYNC_RESULT)) {
+    const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(information);
+    (*keeper)->error = result->dwResult != 0 ? ERROR_SUCCESS : (result->dwError != 0 ? result->dwError : ERROR_INTERNET_INTERNAL_ERROR);
+    SetEvent((*keeper)->completed.handle);
+  } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+    delete keeper;  // the last callback of the handle
+    --requests_open;
   }
+}
+
+// Waits for a pending call of request to end; false at the deadline or a cancel.
+bool wait_for(Request& request, std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const DWORD ms = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, 0x7FFFFFFE));
+  HANDLE events[] = {request.completed.handle, request.cancelled.handle};
+  return WaitForMultipleObjects(2, events, FALSE, ms) == WAIT_OBJECT_0 && request.error == ERROR_SUCCESS;
+}
+
+// A call on the request: true when it ended well, at once or after pending.
+template <typename Call>
+bool call(Request& request, HINTERNET handle, std::chrono::steady_clock::time_point deadline, Call&& make_call) {
+  if (WaitForSingleObject(request.cancelled.handle, 0) == WAIT_OBJECT_0) return false;
+  request.error = ERROR_SUCCESS;
+  ResetEvent(request.completed.handle);
+  if (make_call(handle)) return true;
+  return GetLastError() == ERROR_IO_PENDING && wait_for(request, deadline);
+}
+
+// Steps 10 to 13: the request sent, the body read in chunks sized from the announced length.
+// True when the body is too large to be the answer.
+bool exchange(Request& request, HINTERNET handle, const DownloadLimits& limits,
+              std::chrono::steady_clock::time_point deadline, Bytes& body) {
+  if (!call(request, handle, deadline, [](HINTERNET h) {
+        return HttpSendRequestA(h, extra_headers, static_cast<DWORD>(sizeof extra_headers - 1), nullptr, 0);
+      })) {
+    return false;
+  }
+  const long long announced = announced_length(handle);
+  if (announced > 0 && static_cast<unsigned long long>(announced) > limits.max_body_bytes) return true;
   const DWORD chunk = announced > 0 ? static_cast<DWORD>(std::min<long long>(announced + 1, largest_chunk))
                                     : unannounced_chunk;
-  std::vector<std::uint8_t> buffer;
   try {
-    buffer.resize(chunk);
+    request.buffer.resize(chunk);
   } catch (const std::bad_alloc&) {
-    return;
+    return false;
   }
   for (;;) {
     // A read asks for what has arrived, at most a chunk: WinINet's reads wait until the whole
     // size has come, and one that fails then (a reset, the receive time-out) gives back none of
-    // the bytes it had taken in.
-    HINTERNET request = transfer.slot.get();
-    DWORD available = 0;
-    if (request == nullptr || !InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) return;
-    DWORD got = 0;
-    if (!InternetReadFile(request, buffer.data(), std::min(available, chunk), &got) || got == 0) return;
-    std::scoped_lock guard(transfer.lock);
-    if (transfer.abandoned) return;
-    if (got > limits.max_body_bytes - transfer.body.size()) {
-      transfer.too_large = true;
-      return;
+    // the bytes it had taken in. A query that pends is asked again once it has ended.
+    const auto query = [&request](HINTERNET h) { return InternetQueryDataAvailable(h, &request.available, 0, 0); };
+    request.available = 0;
+    if (!call(request, handle, deadline, query)) return false;
+    if (request.available == 0 && !call(request, handle, deadline, query)) return false;
+    if (request.available == 0) return false;  // the body is complete
+    const DWORD wanted = std::min(request.available, chunk);
+    request.read = 0;
+    if (!call(request, handle, deadline, [&request, wanted](HINTERNET h) {
+          return InternetReadFile(h, request.buffer.data(), wanted, &request.read);
+        })) {
+      return false;
     }
+    const DWORD got = request.read;
+    if (got == 0) return false;
+    if (got > limits.max_body_bytes - body.size()) return true;
     try {
-      transfer.body.insert(transfer.body.end(), buffer.begin(), buffer.begin() + got);
+      body.insert(body.end(), request.buffer.begin(), request.buffer.begin() + got);
     } catch (const std::bad_alloc&) {
-      return;  // what arrived so far is the answer
+      return false;  // what arrived so far is the answer
     }
   }
-}
-
-// Steps 10 to 13 on the transfer thread.
-void run_transfer(const std::shared_ptr<Transfer>& transfer, const DownloadLimits& limits) {
-  HINTERNET request = transfer->slot.get();
-  if (request != nullptr &&
-      HttpSendRequestA(request, extra_headers, static_cast<DWORD>(sizeof extra_headers - 1), nullptr, 0)) {
-    read_body(*transfer, limits);
-  }
-  {
-    std::scoped_lock guard(transfer->lock);
-    transfer->finished = true;
-  }
-  transfer->changed.notify_all();
 }
 
 }  // namespace
@@ -230,8 +245,10 @@ bool http_client_open() {
   ClientState& state = client_state();
   std::scoped_lock guard(state.lock);
   if (state.handle) return true;
-  state.handle.reset(InternetOpenA(user_agent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  // Asynchronous, so that a download can be cancelled by closing its request handle.
+  state.handle.reset(InternetOpenA(user_agent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, INTERNET_FLAG_ASYNC));
   if (!state.handle) return false;
+  InternetSetStatusCallbackA(state.handle.get(), &status_callback);
   ++state.open_count;
   return true;
 }
@@ -287,47 +304,43 @@ Bytes http_download(std::string_view url, const DownloadLimits& limits, Download
   InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_USERNAME, empty, 1);
   InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 1);
 
-  // 8-9. The request, its target cut before the fragment.
+  // 8-9. The request, its target cut before the fragment, with its state as the context of
+  // its status callbacks.
   const std::string object = parts.object.substr(0, parts.object.find('#'));
   const char* accept_types[] = {accept_type, nullptr};
-  HINTERNET request =
-      HttpOpenRequestA(connection.get(), "GET", object.c_str(), "HTTP/1.0", nullptr, accept_types, flags, 0);
-  if (request == nullptr) return {};
-  set_timeout(request, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connect_timeout);
-  set_timeout(request, INTERNET_OPTION_SEND_TIMEOUT, limits.stall_time);
-  set_timeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stall_time);
-  const auto transfer = std::make_shared<Transfer>(std::move(connection), request);
+  std::shared_ptr<Request> request;
+  std::unique_ptr<std::shared_ptr<Request>> keeper;
+  try {
+    request = std::make_shared<Request>();
+    keeper = std::make_unique<std::shared_ptr<Request>>(request);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  if (request->completed.handle == nullptr || request->cancelled.handle == nullptr) return {};
+  HINTERNET handle = HttpOpenRequestA(connection.get(), "GET", object.c_str(), "HTTP/1.0", nullptr, accept_types, flags,
+                                      reinterpret_cast<DWORD_PTR>(keeper.get()));
+  if (handle == nullptr) return {};
+  keeper.release();  // the callback of the handle's closing frees it
+  ++requests_open;
+  set_timeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, limits.connect_timeout);
+  set_timeout(handle, INTERNET_OPTION_SEND_TIMEOUT, limits.stall_time);
+  set_timeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stall_time);
 
-  // 10-13 on a thread of their own, this one waiting for the end, the deadline or a cancel.
+  // 10-13, until the end, the deadline or a cancel.
   if (cancel != nullptr) {
-    cancel->set_wake([transfer] {
-      {
-        std::scoped_lock guard(transfer->lock);
-        transfer->cancelled = true;
-      }
-      transfer->changed.notify_all();
-    });
-    if (cancel->raised()) {
-      std::scoped_lock guard(transfer->lock);
-      transfer->cancelled = true;
-    }
+    cancel->set_wake([request] { SetEvent(request->cancelled.handle); });
+    if (cancel->raised()) SetEvent(request->cancelled.handle);
   }
   Bytes body;
-  try {
-    std::thread([transfer, limits] { run_transfer(transfer, limits); }).detach();
-    std::unique_lock guard(transfer->lock);
-    transfer->changed.wait_until(guard, deadline, [&] { return transfer->finished || transfer->cancelled; });
-    transfer->abandoned = true;
-    if (!transfer->too_large) body = std::move(transfer->body);
-  } catch (const std::system_error&) {
-    // No thread could be had: nothing was sent.
-  }
+  if (exchange(*request, handle, limits, deadline, body)) body.clear();  // too large
   if (cancel != nullptr) cancel->set_wake({});  // waits for a wake that is running
 
-  // 14. The request closes here, from the waiting thread, which also aborts a call still under
-  // way where the platform allows; the connection closes with the last owner.
-  transfer->slot.close();
+  // 14. The request closes here, on the thread that made every call on it; a call still
+  // pending ends on its own. The connection closes after it.
+  InternetCloseHandle(handle);
   return body;
 }
+
+int http_requests_open() { return requests_open; }
 
 }  // namespace miaohui
