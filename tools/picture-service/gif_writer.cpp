@@ -16,14 +16,11 @@ constexpr int bins = 1 << 15;
 
 int bin_of(QRgb c) { return ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3); }
 
-struct Palette {
-  std::array<GifColorType, palette_size> colours{};
-  std::vector<std::uint8_t> index_of_bin = std::vector<std::uint8_t>(bins, 0);
-};
+}  // namespace
 
 // Popularity quantiser: the pictures are flat colours with soft edges, so the most frequent
 // colours are the ones that matter and the edges fall to their neighbours.
-Palette make_palette(std::span<const QImage> frames) {
+GifPalette make_gif_palette(std::span<const QImage> frames) {
   struct Bin {
     std::uint64_t count = 0, r = 0, g = 0, b = 0;
   };
@@ -45,7 +42,7 @@ Palette make_palette(std::span<const QImage> frames) {
   std::partial_sort(order.begin(), order.begin() + palette_size, order.end(),
                     [&](int a, int b) { return hist[static_cast<std::size_t>(a)].count > hist[static_cast<std::size_t>(b)].count; });
 
-  Palette palette;
+  GifPalette palette;
   int used = 0;
   for (int i = 0; i < palette_size && hist[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].count > 0; ++i, ++used) {
     const Bin& bin = hist[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
@@ -54,10 +51,11 @@ Palette make_palette(std::span<const QImage> frames) {
                                                      static_cast<GifByteType>(bin.b / bin.count)};
   }
   for (int b = 0; b < bins; ++b) {
+    // A colour seen stands for its bin by the mean of its pixels, an unseen bin by its middle.
     const Bin& bin = hist[static_cast<std::size_t>(b)];
-    if (bin.count == 0) continue;
-    const auto r = static_cast<int>(bin.r / bin.count), g = static_cast<int>(bin.g / bin.count),
-               bl = static_cast<int>(bin.b / bin.count);
+    const int r = bin.count ? static_cast<int>(bin.r / bin.count) : ((b >> 10) << 3) + 4;
+    const int g = bin.count ? static_cast<int>(bin.g / bin.count) : (((b >> 5) & 31) << 3) + 4;
+    const int bl = bin.count ? static_cast<int>(bin.b / bin.count) : ((b & 31) << 3) + 4;
     int best = 0, best_distance = INT32_MAX;
     for (int i = 0; i < used; ++i) {
       const GifColorType& c = palette.colours[static_cast<std::size_t>(i)];
@@ -72,6 +70,8 @@ Palette make_palette(std::span<const QImage> frames) {
   }
   return palette;
 }
+
+namespace {
 
 int append_bytes(GifFileType* gif, const GifByteType* data, int length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
@@ -93,15 +93,18 @@ struct MapFreer {
 }  // namespace
 
 std::vector<std::uint8_t> encode_gif(std::span<const QImage> frames, int delay_cs) {
-  if (frames.empty()) return {};
-  const int width = frames.front().width(), height = frames.front().height();
-  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return {};
   std::vector<QImage> rgb;
-  for (const QImage& frame : frames) {
-    if (frame.size() != frames.front().size()) return {};
-    rgb.push_back(frame.convertToFormat(QImage::Format_RGB32));
+  for (const QImage& frame : frames) rgb.push_back(frame.convertToFormat(QImage::Format_RGB32));
+  return encode_gif(rgb, make_gif_palette(rgb), delay_cs);
+}
+
+std::vector<std::uint8_t> encode_gif(std::span<const QImage> rgb, const GifPalette& palette, int delay_cs) {
+  if (rgb.empty()) return {};
+  const int width = rgb.front().width(), height = rgb.front().height();
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return {};
+  for (const QImage& frame : rgb) {
+    if (frame.size() != rgb.front().size() || frame.format() != QImage::Format_RGB32) return {};
   }
-  const Palette palette = make_palette(rgb);
 
   std::vector<std::uint8_t> out;
   int error = 0;

@@ -447,7 +447,13 @@ void HttpServer::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    Answer a = handlers_.slow(job.head);
+    // A handler that throws costs its request a 500, not the process.
+    Answer a;
+    try {
+      a = handlers_.slow(job.head);
+    } catch (...) {
+      a = handlers_.error(500);
+    }
     {
       std::lock_guard lock(jobs_mutex_);
       results_.emplace_back(job.id, std::move(a));

@@ -33,10 +33,12 @@ constexpr const char* usage =
     "  --port N               listen on 127.0.0.1:N (default 8765; 0 picks a free port)\n"
     "  --delay-ms N           wait N milliseconds before answering each request\n"
     "  --record FILE          append \"<target>\\t<host>\\n\" for each request, before it is answered\n"
-    "  --workers N            threads that draw (default 2)\n"
+    "  --workers N            threads that draw, each its own picture at once (default 2)\n"
     "  --max-connections N    clients held at once (default 1024); past it the longest-waiting\n"
     "                         client that has not sent a whole request is let go\n"
     "  --timeout-ms N         for a request to arrive and for each write to go on (default 10000)\n"
+    "  --test-fault NAME      for tests: drawing the name NAME fails (NAME-memory: out of memory),\n"
+    "                         and the request is answered 500\n"
     "The first line on standard output is \"picture-service: listening on <address>:<port>\";\n"
     "then one access-log line a request: Common Log Format, the Host header in quotes and the\n"
     "seconds taken. GET /healthz answers \"ok\" without drawing. SIGINT or SIGTERM ends it with\n"
@@ -45,6 +47,7 @@ constexpr const char* usage =
 struct Options {
   miaohui::ServerOptions server;
   std::string record;
+  std::string test_fault;
 };
 
 std::optional<long> parse_number(std::string_view text, long min, long max) {
@@ -93,6 +96,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.server.delay_ms = *number;
     } else if (arg == "--record") {
       options.record = value;
+    } else if (arg == "--test-fault") {
+      options.test_fault = value;
     } else if (arg == "--workers") {
       if (!(number = parse_number(value, 1, 64))) return std::nullopt;
       options.server.workers = static_cast<int>(*number);
@@ -165,6 +170,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  miaohui::set_test_fault(options->test_fault);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
 
@@ -186,12 +192,14 @@ int main(int argc, char** argv) {
   };
   handlers.slow = [](const miaohui::RequestHead& head) {
     const auto request = miaohui::read_request_target(head.target);
-    // Each picture is drawn on a thread of its own: Qt keeps font and glyph caches per thread,
-    // and a glyph drawn from a warm cache can differ in its last bits from a first drawing, so
-    // the same URL would not always give the same bytes.
+    if (!request) return page(404);
     miaohui::Picture picture;
-    if (request) std::thread([&] { picture = miaohui::make_picture(*request); }).join();
-    if (picture.bytes.empty()) return page(request ? 500 : 404);
+    try {
+      picture = miaohui::make_picture(*request);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "picture-service: %s: %s\n", miaohui::printable(head.target).c_str(), e.what());
+      return page(500);
+    }
     return miaohui::Answer{200, picture.content_type,
                            std::string(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size()),
                            etag_of(picture.bytes), picture_cache_control};

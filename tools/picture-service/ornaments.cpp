@@ -20,6 +20,16 @@ QFont cjk_font(int pixel_size, bool bold, qreal letter_spacing_percent) {
   return font;
 }
 
+namespace {
+
+qreal line_x(const QRectF& rect, Qt::Alignment alignment, qreal width) {
+  if (alignment & Qt::AlignHCenter) return rect.center().x() - width / 2;
+  if (alignment & Qt::AlignRight) return rect.right() - width;
+  return rect.left();
+}
+
+}  // namespace
+
 int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px, bool bold,
                      Qt::Alignment alignment) {
   int px = max_px;
@@ -38,10 +48,7 @@ int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text,
     painter.drawText(rect, static_cast<int>(alignment) | Qt::TextSingleLine, shown);
     return px;
   }
-  const qreal width = metrics.horizontalAdvance(shown);
-  qreal x = rect.left();
-  if (alignment & Qt::AlignHCenter) x = rect.center().x() - width / 2;
-  if (alignment & Qt::AlignRight) x = rect.right() - width;
+  const qreal x = line_x(rect, alignment, metrics.horizontalAdvance(shown));
   const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
   QPainterPath path;
   QFont plain = font;
@@ -55,6 +62,21 @@ int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text,
   painter.drawPath(path);
   painter.restore();
   return px;
+}
+
+void draw_text_path(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
+                    const QString& text) {
+  const QFontMetricsF metrics(font);
+  const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+  QPainterPath path;
+  path.addText(line_x(rect, alignment, metrics.horizontalAdvance(text)), baseline, font, text);
+  const QColor colour = painter.pen().color();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawPath(path);
+  painter.restore();
 }
 
 QString drawable_name(const QString& name) {

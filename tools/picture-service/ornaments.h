@@ -20,6 +20,11 @@ QFont cjk_font(int pixel_size, bool bold = false, qreal letter_spacing_percent =
 int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
                      bool bold, Qt::Alignment alignment = Qt::AlignCenter);
 
+// Draws one line of text in rect as a filled outline, in the pen's colour. Unlike drawText it
+// takes nothing from a glyph cache, so the pixels never depend on what the thread drew before.
+void draw_text_path(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
+                    const QString& text);
+
 // A name made safe to draw: control characters become spaces, an empty name a placeholder.
 QString drawable_name(const QString& name);
 
