@@ -177,16 +177,38 @@ void draw_still(QPainter& p, const PictureText& text, int frame) {
   draw_caption(p, text);
 }
 
+// The LED grid laid over the screen's letters: lines in the screen's colour on a transparent
+// ground, drawn once (no text in it, so the same on every thread).
+const QImage& led_grid() {
+  static const QImage grid = [] {
+    QImage image(static_cast<int>(std::ceil(screen.width())) + 2, static_cast<int>(std::ceil(screen.height())) + 2,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-screen.topLeft());
+    p.setPen(QPen(screen_black, 0.8));
+    for (qreal y = screen.top(); y < screen.bottom(); y += 4) p.drawLine(QPointF(screen.left(), y), QPointF(screen.right(), y));
+    for (qreal x = screen.left(); x < screen.right(); x += 4) p.drawLine(QPointF(x, screen.top()), QPointF(x, screen.bottom()));
+    return image;
+  }();
+  return grid;
+}
+
 // The name and the chosen words on the screen, changing colour, under an LED grid.
 void draw_request(QPainter& p, const PictureText& text, int frame) {
-  p.setPen(hues[frame % 4]);
-  draw_fitted_text(p, QRectF(screen.left() + 10, screen.top() + 20, screen.width() - 20, 80), text.name, 60, 18, true);
-  const QString words = text.options.empty() ? QString() : text.options.front().words;
-  p.setPen(hues[(frame + 2) % 4]);
-  draw_fitted_text(p, QRectF(screen.left() + 8, screen.top() + 120, screen.width() - 16, 150), words, 64, 16, true);
-  p.setPen(QPen(screen_black, 0.8));
-  for (qreal y = screen.top(); y < screen.bottom(); y += 4) p.drawLine(QPointF(screen.left(), y), QPointF(screen.right(), y));
-  for (qreal x = screen.left(); x < screen.right(); x += 4) p.drawLine(QPointF(x, screen.top()), QPointF(x, screen.bottom()));
+  // The same for every frame of a request: fitted once (a thread of its own remembers the last).
+  thread_local std::pair<QString, QString> fitted_for;
+  thread_local BoldText name, words;
+  const QString chosen = text.options.empty() ? QString() : text.options.front().words;
+  if (fitted_for != std::pair{text.name, chosen}) {
+    name = fit_bold_text(QRectF(screen.left() + 10, screen.top() + 20, screen.width() - 20, 80), text.name, 60, 18);
+    words = fit_bold_text(QRectF(screen.left() + 8, screen.top() + 120, screen.width() - 16, 150), chosen, 64, 16);
+    fitted_for = {text.name, chosen};
+  }
+  draw_bold_text(p, name, hues[frame % 4]);
+  draw_bold_text(p, words, hues[(frame + 2) % 4]);
+  p.drawImage(screen.topLeft(), led_grid());
 }
 
 }  // namespace tower

@@ -30,9 +30,10 @@ qreal line_x(const QRectF& rect, Qt::Alignment alignment, qreal width) {
 
 }  // namespace
 
-int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px, bool bold,
-                     Qt::Alignment alignment) {
-  int px = max_px;
+namespace {
+
+QFont fitted_font(const QRectF& rect, const QString& text, int max_px, int min_px, bool bold, int& px) {
+  px = max_px;
   QFont font = cjk_font(px, bold);
   // Shrink in steps from the measured ratio rather than one pixel at a time.
   for (int round = 0; round < 8 && px > min_px; ++round) {
@@ -41,26 +42,51 @@ int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text,
     px = std::max(min_px, static_cast<int>(px * rect.width() / width));
     font = cjk_font(px, bold);
   }
+  return font;
+}
+
+}  // namespace
+
+BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int min_px, Qt::Alignment alignment) {
+  BoldText out;
+  const QFont font = fitted_font(rect, text, max_px, min_px, true, out.pixel_size);
   const QFontMetricsF metrics(font);
   const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
-  if (!bold) {
-    painter.setFont(font);
-    painter.drawText(rect, static_cast<int>(alignment) | Qt::TextSingleLine, shown);
-    return px;
-  }
   const qreal x = line_x(rect, alignment, metrics.horizontalAdvance(shown));
   const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-  QPainterPath path;
   QFont plain = font;
   plain.setBold(false);
-  path.addText(x, baseline, plain, shown);
-  const QColor colour = painter.pen().color();
+  out.path.addText(x, baseline, plain, shown);
+  out.pen_width = out.pixel_size * 0.045;
+  return out;
+}
+
+void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour) {
+  // The outline widened by half the pen on every side: the fill drawn at the four points of a
+  // small diamond and in the middle, which costs a fraction of stroking the outline.
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(colour, px * 0.045, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
-  painter.drawPath(path);
+  const qreal d = text.pen_width / 2;
+  for (const QPointF offset : {QPointF(-d, 0), QPointF(d, 0), QPointF(0, -d), QPointF(0, d), QPointF(0, 0)}) {
+    painter.drawPath(text.path.translated(offset));
+  }
   painter.restore();
+}
+
+int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px, bool bold,
+                     Qt::Alignment alignment) {
+  if (bold) {
+    const BoldText fitted = fit_bold_text(rect, text, max_px, min_px, alignment);
+    draw_bold_text(painter, fitted, painter.pen().color());
+    return fitted.pixel_size;
+  }
+  int px = 0;
+  const QFont font = fitted_font(rect, text, max_px, min_px, false, px);
+  painter.setFont(font);
+  painter.drawText(rect, static_cast<int>(alignment) | Qt::TextSingleLine,
+                   QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
   return px;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 
@@ -19,6 +20,16 @@ QFont cjk_font(int pixel_size, bool bold = false, qreal letter_spacing_percent =
 // since large glyphs lose a synthesised bold. Returns the pixel size used.
 int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
                      bool bold, Qt::Alignment alignment = Qt::AlignCenter);
+
+// Bold text fitted to a rect as draw_fitted_text does it, made once and drawn in several colours.
+struct BoldText {
+  QPainterPath path;
+  qreal pen_width = 0;
+  int pixel_size = 0;
+};
+BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int min_px,
+                       Qt::Alignment alignment = Qt::AlignCenter);
+void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour);
 
 // Draws one line of text in rect as a filled outline, in the pen's colour. Unlike drawText it
 // takes nothing from a glyph cache, so the pixels never depend on what the thread drew before.
