@@ -71,7 +71,7 @@ void pictures(int n, std::string_view only) {
     } else if (last.content_type == "image/png") {
       const QImage image = decode_frames(last.bytes, QImage::Format_ARGB32_Premultiplied).front();
       start = cpu_ms();
-      for (int i = 0; i < n; ++i) encode_png(image, png_level);
+      for (int i = 0; i < n; ++i) encode_png(image, png_level, png_filters);
       encoder = (cpu_ms() - start) / n;
     } else {
       const std::vector<QImage> frames = decode_frames(last.bytes, QImage::Format_RGB32);
@@ -92,12 +92,19 @@ void png_levels(int n) {
   const PictureKind& award = *find_picture_kind("按钮14");
   const Picture picture = make_picture(request_for(award, 0));
   const QImage image = decode_frames(picture.bytes, QImage::Format_ARGB32_Premultiplied).front();
-  std::printf("| zlib level | bytes | ms a picture |\n|---|---|---|\n");
-  for (int level = 1; level <= 9; ++level) {
-    const double start = cpu_ms();
-    std::size_t size = 0;
-    for (int i = 0; i < n; ++i) size = encode_png(image, level).size();
-    std::printf("| %d | %zu | %.2f |\n", level, size, (cpu_ms() - start) / n);
+  std::printf("| row filters | zlib level | bytes | ms a picture |\n|---|---|---|---|\n");
+  const struct {
+    const char* name;
+    int filters;
+  } filter_sets[] = {{"all (adaptive)", png_filters_all}, {"none", png_filter_none}, {"sub", png_filter_sub},
+                     {"up", png_filter_up}, {"paeth", png_filter_paeth}};
+  for (const auto& set : filter_sets) {
+    for (int level = 1; level <= 9; ++level) {
+      const double start = cpu_ms();
+      std::size_t size = 0;
+      for (int i = 0; i < n; ++i) size = encode_png(image, level, set.filters).size();
+      std::printf("| %s | %d | %zu | %.2f |\n", set.name, level, size, (cpu_ms() - start) / n);
+    }
   }
 }
 

@@ -55,6 +55,9 @@ std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality) {
   return out;
 }
 
+static_assert(png_filter_none == PNG_FILTER_NONE && png_filter_sub == PNG_FILTER_SUB && png_filter_up == PNG_FILTER_UP &&
+              png_filter_avg == PNG_FILTER_AVG && png_filter_paeth == PNG_FILTER_PAETH && png_filters_all == PNG_ALL_FILTERS);
+
 namespace {
 
 void append_png(png_structp png, png_bytep data, png_size_t length) {
@@ -66,7 +69,7 @@ void flush_png(png_structp) {}
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const QImage& image, int level) {
+std::vector<std::uint8_t> encode_png(const QImage& image, int level, int filters) {
   if (image.isNull()) return {};
   const bool alpha = image.hasAlphaChannel();
   const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -79,6 +82,7 @@ std::vector<std::uint8_t> encode_png(const QImage& image, int level) {
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_set_write_fn(png, &out, append_png, flush_png);
     png_set_compression_level(png, level);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
     png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width()), static_cast<png_uint_32>(pixels.height()), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

@@ -238,7 +238,7 @@ Picture make_picture(const ServiceRequest& request) {
   Picture picture;
   switch (format) {
     case Format::jpeg: picture = {encode_jpeg(frames.front(), jpeg_quality), "image/jpeg"}; break;
-    case Format::png: picture = {encode_png(frames.front(), png_level), "image/png"}; break;
+    case Format::png: picture = {encode_png(frames.front(), png_level, png_filters), "image/png"}; break;
     case Format::gif: picture = {encode_gif(frames, *still->palette, gif_delay_cs), "image/gif"}; break;
   }
   if (picture.bytes.empty()) throw std::runtime_error("the picture could not be encoded");
