@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace miaohui {
@@ -18,7 +20,7 @@ TEST(ServiceOptions, EachOptionSetsItsValueAndTheRestKeepTheirDefaults) {
   ASSERT_TRUE(none);
   EXPECT_EQ(none->server.address, "127.0.0.1");
   EXPECT_EQ(none->server.port, 8765);
-  EXPECT_EQ(none->server.workers, 2);
+  EXPECT_EQ(none->server.workers, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   EXPECT_EQ(none->server.max_connections, 1024u);
   EXPECT_EQ(none->server.timeout_ms, 10000);
   EXPECT_EQ(none->record, "");

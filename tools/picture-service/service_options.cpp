@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace miaohui {
 
@@ -15,7 +17,7 @@ const char* const service_usage =
     "  --port N               listen on 127.0.0.1:N (default 8765; 0 picks a free port)\n"
     "  --delay-ms N           wait N milliseconds before answering each request\n"
     "  --record FILE          append \"<target>\\t<host>\\n\" for each request, before it is answered\n"
-    "  --workers N            threads that draw, each its own picture at once (default 2)\n"
+    "  --workers N            threads that draw, each its own picture at once (default: one a core)\n"
     "  --max-connections N    clients held at once (default 1024); past it the longest-waiting\n"
     "                         client that has not sent a whole request is let go\n"
     "  --timeout-ms N         for a request to arrive and for each write to go on (default 10000)\n"
@@ -25,6 +27,8 @@ const char* const service_usage =
     "then one access-log line a request: Common Log Format, the Host header in quotes and the\n"
     "seconds taken. GET /healthz answers \"ok\" without drawing. SIGINT or SIGTERM ends it with\n"
     "status 0.\n";
+
+int default_workers() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)); }
 
 namespace {
 

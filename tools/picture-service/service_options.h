@@ -9,13 +9,16 @@
 
 namespace miaohui {
 
+// One drawing worker a core.
+int default_workers();
+
 struct ServerOptions {
   std::string address = "127.0.0.1";  // an IPv4 or IPv6 address in numbers
   int port = 8765;                    // 0: a free port
   long delay_ms = 0;                  // each answer waits this long, without holding a worker
   long timeout_ms = 10000;            // for a request head to arrive, and for each write to progress
   std::size_t max_connections = 1024;
-  int workers = 2;
+  int workers = default_workers();  // each draws its own picture, at the same time as the others
   HeadLimits limits;
 };
 
