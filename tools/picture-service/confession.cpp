@@ -195,19 +195,40 @@ const QImage& led_grid() {
   return grid;
 }
 
+// Text in white on a transparent ground the size of the screen (and its margin).
+QImage screen_mask(const BoldText& text) {
+  QImage mask(led_grid().size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  QPainter p(&mask);
+  p.translate(-screen.topLeft());
+  draw_bold_text(p, text, Qt::white);
+  return mask;
+}
+
+// A mask in a colour, laid over the screen.
+void lay(QPainter& p, const QImage& mask, const QColor& colour) {
+  QImage tinted = mask;
+  {
+    QPainter t(&tinted);
+    t.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    t.fillRect(tinted.rect(), colour);
+  }
+  p.drawImage(screen.topLeft(), tinted);
+}
+
 // The name and the chosen words on the screen, changing colour, under an LED grid.
 void draw_request(QPainter& p, const PictureText& text, int frame) {
-  // The same for every frame of a request: fitted once (a thread of its own remembers the last).
-  thread_local std::pair<QString, QString> fitted_for;
-  thread_local BoldText name, words;
+  // The same for every frame of a request: drawn once (a thread remembers its last request's).
+  thread_local std::pair<QString, QString> drawn_for;
+  thread_local QImage name, words;
   const QString chosen = text.options.empty() ? QString() : text.options.front().words;
-  if (fitted_for != std::pair{text.name, chosen}) {
-    name = fit_bold_text(QRectF(screen.left() + 10, screen.top() + 20, screen.width() - 20, 80), text.name, 60, 18);
-    words = fit_bold_text(QRectF(screen.left() + 8, screen.top() + 120, screen.width() - 16, 150), chosen, 64, 16);
-    fitted_for = {text.name, chosen};
+  if (name.isNull() || drawn_for != std::pair{text.name, chosen}) {
+    name = screen_mask(fit_bold_text(QRectF(screen.left() + 10, screen.top() + 20, screen.width() - 20, 80), text.name, 60, 18));
+    words = screen_mask(fit_bold_text(QRectF(screen.left() + 8, screen.top() + 120, screen.width() - 16, 150), chosen, 64, 16));
+    drawn_for = {text.name, chosen};
   }
-  draw_bold_text(p, name, hues[frame % 4]);
-  draw_bold_text(p, words, hues[(frame + 2) % 4]);
+  lay(p, name, hues[frame % 4]);
+  lay(p, words, hues[(frame + 2) % 4]);
   p.drawImage(screen.topLeft(), led_grid());
 }
 

@@ -56,21 +56,21 @@ BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int 
   const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
   QFont plain = font;
   plain.setBold(false);
-  out.path.addText(x, baseline, plain, shown);
-  out.pen_width = out.pixel_size * 0.045;
+  out.outline.addText(x, baseline, plain, shown);
   return out;
 }
 
 void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour) {
-  // The outline widened by half the pen on every side: the fill drawn at the four points of a
-  // small diamond and in the middle, which costs a fraction of stroking the outline.
+  // Widened by half a pen (4.5 % of the size) on every side, as a stroke of the outline would:
+  // the outline filled at the four points of a small diamond and in the middle, which costs a
+  // fraction of stroking it.
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
-  const qreal d = text.pen_width / 2;
+  const qreal d = text.pixel_size * 0.045 / 2;
   for (const QPointF offset : {QPointF(-d, 0), QPointF(d, 0), QPointF(0, -d), QPointF(0, d), QPointF(0, 0)}) {
-    painter.drawPath(text.path.translated(offset));
+    painter.drawPath(text.outline.translated(offset));
   }
   painter.restore();
 }

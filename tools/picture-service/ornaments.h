@@ -23,8 +23,7 @@ int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text,
 
 // Bold text fitted to a rect as draw_fitted_text does it, made once and drawn in several colours.
 struct BoldText {
-  QPainterPath path;
-  qreal pen_width = 0;
+  QPainterPath outline;  // of the regular face; drawing widens it
   int pixel_size = 0;
 };
 BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int min_px,
