@@ -244,6 +244,14 @@ QImage confession_canvas(const PictureText& text) {
   return image;
 }
 
+QRect confession_band(const PictureText& text, int /*frame*/) {
+  // The name's box on the heart (the same rows however the heart beats), or the tower's screen,
+  // with room for bold and smooth edges.
+  const QRectF area = is_tower(text) ? QRectF(0, tower::screen.top(), tower::width, tower::led_grid().height())
+                                     : QRectF(0, hearts::centre.y() - 70, hearts::width, 90);
+  return area.toAlignedRect().adjusted(0, -4, 0, 4);
+}
+
 void draw_confession(QPainter& p, const PictureText& text, int frame, Layer layer) {
   p.setRenderHint(QPainter::Antialiasing);
   if (is_tower(text)) {

@@ -40,6 +40,7 @@ std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality) {
     info.in_color_space = JCS_EXT_BGRX;  // Format_RGB32 on a little-endian machine
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    info.optimize_coding = TRUE;  // Huffman tables made for the picture: some 5 % smaller, same pixels
     info.density_unit = 1;  // 96 dots an inch, as the pictures are meant for screens
     info.X_density = info.Y_density = 96;
     jpeg_start_compress(&info, TRUE);

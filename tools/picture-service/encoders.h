@@ -7,8 +7,8 @@
 
 namespace miaohui {
 
-// Baseline JPEG with 4:2:0 chroma, straight from libjpeg-turbo; image is Format_RGB32. Empty on
-// failure.
+// Baseline JPEG with 4:2:0 chroma and Huffman tables made for the picture, straight from
+// libjpeg-turbo; image is Format_RGB32. Empty on failure.
 std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality);
 
 // The row filters a PNG writer may choose among, as libpng's PNG_FILTER_* bits.

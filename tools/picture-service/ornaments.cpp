@@ -61,15 +61,17 @@ BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int 
 }
 
 void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour) {
-  // Widened by half a pen (4.5 % of the size) on every side, as a stroke of the outline would:
-  // the outline filled at the four points of a small diamond and in the middle, which costs a
-  // fraction of stroking it.
+  // Widened by half a pen (4.5 % of the size) on every side, as a round stroke of the outline
+  // would: the outline filled at the eight corners of a small octagon and in the middle, which
+  // costs a fraction of stroking it and leaves no notch at the ends of strokes.
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   const qreal d = text.pixel_size * 0.045 / 2;
-  for (const QPointF offset : {QPointF(-d, 0), QPointF(d, 0), QPointF(0, -d), QPointF(0, d), QPointF(0, 0)}) {
+  const qreal e = d * 0.7071;
+  for (const QPointF offset : {QPointF(-d, 0), QPointF(d, 0), QPointF(0, -d), QPointF(0, d), QPointF(-e, -e),
+                               QPointF(e, -e), QPointF(-e, e), QPointF(e, e), QPointF(0, 0)}) {
     painter.drawPath(text.outline.translated(offset));
   }
   painter.restore();

@@ -37,7 +37,8 @@ constexpr int gif_delay_cs = 12;
 // The still layer of a kind (and option): its frames and, for a GIF, the palette made for them.
 struct Still {
   std::vector<QImage> frames;
-  std::optional<GifPalette> palette;
+  std::vector<QRect> bands;         // a GIF's: where each frame's request layer draws
+  std::optional<GifFrames> coded;   // a GIF's frames, coded but for their bands
   std::size_t bytes = 0;
 };
 
@@ -52,8 +53,9 @@ QImage canvas(Format format, const PictureText& text) {
   throw std::logic_error("unknown format");
 }
 
-void paint(QImage& image, Format format, const PictureText& text, int frame, Layer layer) {
+void paint(QImage& image, Format format, const PictureText& text, int frame, Layer layer, const QRect& clip = {}) {
   QPainter p(&image);
+  if (!clip.isNull()) p.setClipRect(clip);
   switch (format) {
     case Format::jpeg: draw_document(p, text, layer); break;
     case Format::png: draw_award(p, text, layer); break;
@@ -73,9 +75,14 @@ Still draw_still(Format format, const PictureText& text) {
     // The palette comes from the frames with the sample texts on them, so that the colours
     // text is drawn in are among it.
     std::vector<QImage> frames = still.frames;
-    for (int i = 0; i < frame_count(format); ++i) paint(frames[static_cast<std::size_t>(i)], format, text, i, Layer::request);
-    still.palette = make_gif_palette(frames);
-    still.bytes += still.palette->index_of_bin.size();
+    std::vector<GifBand> bands;
+    for (int i = 0; i < frame_count(format); ++i) {
+      still.bands.push_back(confession_band(text, i));
+      bands.push_back({still.bands.back().top(), still.bands.back().bottom() + 1});
+      paint(frames[static_cast<std::size_t>(i)], format, text, i, Layer::request, still.bands.back());
+    }
+    still.coded.emplace(still.frames, make_gif_palette(frames), std::move(bands), gif_delay_cs);
+    still.bytes += still.coded->kept_bytes();
   }
   return still;
 }
@@ -228,7 +235,9 @@ Picture make_picture(const ServiceRequest& request) {
   const std::shared_ptr<const Still> still =
       s.key ? still_cache().get(*s.key, format, s.text) : draw_still_afresh(format, s.text);
   std::vector<QImage> frames = still->frames;
-  for (std::size_t i = 0; i < frames.size(); ++i) paint(frames[i], format, text, static_cast<int>(i), Layer::request);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    paint(frames[i], format, text, static_cast<int>(i), Layer::request, still->bands.empty() ? QRect() : still->bands[i]);
+  }
   if (!test_fault.empty()) {
     const std::string name = text.name.toStdString();
     if (name == test_fault) throw std::runtime_error("a fault made for tests");
@@ -239,7 +248,7 @@ Picture make_picture(const ServiceRequest& request) {
   switch (format) {
     case Format::jpeg: picture = {encode_jpeg(frames.front(), jpeg_quality), "image/jpeg"}; break;
     case Format::png: picture = {encode_png(frames.front(), png_level, png_filters), "image/png"}; break;
-    case Format::gif: picture = {encode_gif(frames, *still->palette, gif_delay_cs), "image/gif"}; break;
+    case Format::gif: picture = {still->coded->encode(frames), "image/gif"}; break;
   }
   if (picture.bytes.empty()) throw std::runtime_error("the picture could not be encoded");
   return picture;

@@ -60,6 +60,8 @@ QImage award_canvas();
 inline constexpr int confession_frames = 8;
 void draw_confession(QPainter& painter, const PictureText& text, int frame, Layer layer);
 QImage confession_canvas(const PictureText& text);
+// Where a frame's request layer may draw: nothing outside it changes from the still layer.
+QRect confession_band(const PictureText& text, int frame);
 
 // An answer body with its content type.
 struct Picture {
