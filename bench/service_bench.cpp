@@ -2,6 +2,7 @@
 // alone on the same pixels, and the PNG writer's zlib levels. Prints Markdown tables.
 //   miaohui-service-bench pictures [N [KIND]]  N pictures a kind (default 40), a new name each
 //   miaohui-service-bench png-levels [N] the award's pixels at each level, N times a level
+//   miaohui-service-bench still-layers   the still layers kept after every kind and option
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -88,6 +89,21 @@ void pictures(int n, std::string_view only) {
   std::printf("\nstill layers kept: %zu, %.1f MiB\n", kept.count, static_cast<double>(kept.bytes) / (1 << 20));
 }
 
+// Every kind with every option number that keeps a still layer of its own (0 to 9), and a few
+// that keep none: how many layers are kept and what their pixels and codes take.
+void still_layers() {
+  for (const PictureKind& kind : picture_kinds()) {
+    for (const char* option : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "x"}) {
+      ServiceRequest request = request_for(kind, 0);
+      if (kind.has_option_list()) request.option = option;
+      make_picture(request);
+    }
+  }
+  const StillLayers kept = kept_still_layers();
+  std::printf("still layers kept after every kind and option: %zu, %.1f MiB\n", kept.count,
+              static_cast<double>(kept.bytes) / (1 << 20));
+}
+
 void png_levels(int n) {
   const PictureKind& award = *find_picture_kind("按钮14");
   const Picture picture = make_picture(request_for(award, 0));
@@ -117,10 +133,12 @@ int main(int argc, char** argv) {
   const int n = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
   if (mode == "pictures") {
     pictures(n, argc > 3 ? argv[3] : "");
+  } else if (mode == "still-layers") {
+    still_layers();
   } else if (mode == "png-levels") {
     png_levels(n);
   } else {
-    std::fputs("usage: miaohui-service-bench pictures [N] | png-levels [N]\n", stderr);
+    std::fputs("usage: miaohui-service-bench pictures [N [KIND]] | png-levels [N] | still-layers\n", stderr);
     return 2;
   }
   return 0;

@@ -51,6 +51,16 @@ std::string etag_of(const std::vector<std::uint8_t>& bytes) {
 // A request's answer never changes, so caches may keep it for a day.
 constexpr const char* picture_cache_control = "public, max-age=86400";
 
+// The paths answered on the event loop, without drawing; any other path is a picture kind's or
+// not found.
+struct Route {
+  std::string_view path;
+  miaohui::Answer (*answer)();
+};
+const Route routes[] = {
+    {"/healthz", [] { return miaohui::Answer{200, "text/plain; charset=utf-8", "ok\n", "", "no-store"}; }},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +108,9 @@ int main(int argc, char** argv) {
 
   miaohui::Handlers handlers;
   handlers.quick = [](const miaohui::RequestHead& head) -> std::optional<miaohui::Answer> {
-    if (head.target == "/healthz") return miaohui::Answer{200, "text/plain; charset=utf-8", "ok\n", "", "no-store"};
+    for (const Route& route : routes) {
+      if (head.target == route.path) return route.answer();
+    }
     if (!miaohui::read_request_target(head.target)) return page(404);
     return std::nullopt;
   };
