@@ -40,11 +40,13 @@ miaohui::Answer page(int status) {
   return {status, "text/html; charset=utf-8", text, "", ""};
 }
 
-// A strong validator: the same bytes, the same tag, in every process of the same build.
+// A strong validator: the same bytes, the same tag, in every process of the same build. A tag
+// tells versions of one picture apart and guards nothing, so it is SHA-1's first 128 bits:
+// Qt's SHA-256 took 1.5 ms of a picture's 7 to 15, SHA-1 0.2.
 std::string etag_of(const std::vector<std::uint8_t>& bytes) {
   const QByteArray digest = QCryptographicHash::hash(
       QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
-      QCryptographicHash::Sha256);
+      QCryptographicHash::Sha1);
   return "\"" + digest.left(16).toHex().toStdString() + "\"";
 }
 
