@@ -94,8 +94,13 @@ void draw_recipient(QPainter& p, const PictureText& text) {
                  Qt::AlignLeft | Qt::AlignVCenter, cjk_font(34), QStringLiteral("同学："));
   const QString award = text.options.empty() ? QStringLiteral("（未给出）") : text.options.front().words;
   p.setPen(red);
-  draw_fitted_text(p, QRectF(text_left, name_box.bottom() + 72, text_right - text_left, 84),
-                   QStringLiteral("「") + award + QStringLiteral("」"), 66, 26, true);
+  const QRectF award_box(text_left, name_box.bottom() + 72, text_right - text_left, 84);
+  const QString award_words = QStringLiteral("「") + award + QStringLiteral("」");
+  if (text.option_is_number) {  // one of a few awards: kept once drawn
+    draw_kept_bold_text(p, award_box, award_words, 66, 26);
+  } else {
+    draw_fitted_text(p, award_box, award_words, 66, 26, true);
+  }
 }
 
 }  // namespace

@@ -240,8 +240,13 @@ void draw_request(QPainter& p, const Layout& l, const PictureText& text) {
                    Qt::AlignLeft | Qt::AlignVCenter);
   for (std::size_t i = 0; i < text.options.size(); ++i) {
     p.setPen(l.accent);
-    draw_fitted_text(p, l.row(i).adjusted(l.label_w, 0, 0, 0), l.rows[i].second, static_cast<int>(l.row_h * 0.62),
-                     static_cast<int>(l.row_h * 0.3), true, Qt::AlignLeft | Qt::AlignVCenter);
+    const QRectF words = l.row(i).adjusted(l.label_w, 0, 0, 0);
+    const int max_px = static_cast<int>(l.row_h * 0.62), min_px = static_cast<int>(l.row_h * 0.3);
+    if (text.option_is_number) {  // one of a few words: kept once drawn
+      draw_kept_bold_text(p, words, l.rows[i].second, max_px, min_px, Qt::AlignLeft | Qt::AlignVCenter);
+    } else {
+      draw_fitted_text(p, words, l.rows[i].second, max_px, min_px, true, Qt::AlignLeft | Qt::AlignVCenter);
+    }
   }
   p.setPen(grey);
   draw_text_path(p, QRectF(l.content.left(), l.foot_top, l.content.width() * 0.5, l.h * 0.03),

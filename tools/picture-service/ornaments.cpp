@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "shapes.h"
@@ -75,6 +76,37 @@ void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colou
     painter.drawPath(text.outline.translated(offset));
   }
   painter.restore();
+}
+
+void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
+                         Qt::Alignment alignment) {
+  struct Stamp {
+    QPoint origin;
+    QImage image;
+  };
+  const QColor colour = painter.pen().color();
+  const QString key = QStringLiteral("%1,%2,%3,%4|%5,%6,%7,%8|")
+                          .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                          .arg(max_px).arg(min_px).arg(static_cast<int>(alignment)).arg(colour.rgba()) + text;
+  thread_local std::map<QString, Stamp> kept;
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    if (kept.size() >= 256) kept.clear();
+    const BoldText bold = fit_bold_text(rect, text, max_px, min_px, alignment);
+    const qreal margin = bold.pixel_size * 0.045 / 2 + 2;
+    const QRectF box = bold.outline.boundingRect().adjusted(-margin, -margin, margin, margin);
+    const QPoint origin(static_cast<int>(std::floor(box.left())), static_cast<int>(std::floor(box.top())));
+    QImage image(static_cast<int>(std::ceil(box.right())) - origin.x(), static_cast<int>(std::ceil(box.bottom())) - origin.y(),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter p(&image);
+      p.translate(-origin);
+      draw_bold_text(p, bold, colour);
+    }
+    it = kept.emplace(key, Stamp{origin, std::move(image)}).first;
+  }
+  painter.drawImage(it->second.origin, it->second.image);
 }
 
 int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px, bool bold,

@@ -30,6 +30,12 @@ BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int 
                        Qt::Alignment alignment = Qt::AlignCenter);
 void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour);
 
+// Bold fitted text (as draw_fitted_text draws it) for texts that come again and again, such as
+// an option's words: drawn once into an image, kept (a thread keeps up to 256), and laid where
+// it goes. The pixels are those of drawing it there, up to rounding.
+void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
+                         Qt::Alignment alignment = Qt::AlignCenter);
+
 // Draws one line of text in rect as a filled outline, in the pen's colour. Unlike drawText it
 // takes nothing from a glyph cache, so the pixels never depend on what the thread drew before.
 void draw_text_path(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,

@@ -221,6 +221,7 @@ PictureText picture_text(const ServiceRequest& request) {
   text.name = drawable_name(QString::fromStdString(request.name));
   text.look = request.kinds.back()->caption;
   text.option = request.option;
+  text.option_is_number = request.option.size() == 1 && request.option[0] >= '0' && request.option[0] <= '9';
   return text;
 }
 

@@ -28,6 +28,7 @@ struct PictureText {
   std::vector<OptionText> options;      // one per kind with a list
   std::string_view look;                // the kind whose design draws the picture: the last one
   std::string option;                   // the option field as sent
+  bool option_is_number = false;        // one digit: its words are one of a few
 };
 
 PictureText picture_text(const ServiceRequest& request);
