@@ -78,11 +78,11 @@ void draw_still(QPainter& p, const PictureText& text, int frame) {
              from_her(text) ? QStringLiteral("做我男朋友好吗？") : QStringLiteral("做我女朋友好吗？"));
 }
 
-// The name on the heart.
+// The name on the heart: centred, so the same in every frame unless the heart is too narrow for it.
 void draw_request(QPainter& p, const PictureText& text, int frame) {
   const QRectF box = heart_box(frame);
-  p.setPen(Qt::white);
-  draw_fitted_text(p, QRectF(box.left() + 55, centre.y() - 70, box.width() - 110, 90), text.name, 70, 22, true);
+  draw_bold_text_again(p, fit_bold_text(QRectF(box.left() + 55, centre.y() - 70, box.width() - 110, 90), text.name, 70, 22),
+                       Qt::white);
 }
 
 }  // namespace hearts

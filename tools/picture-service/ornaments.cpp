@@ -78,12 +78,31 @@ void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colou
   painter.restore();
 }
 
+namespace {
+
+// Bold text drawn into an image of its own, to be laid where it was drawn for.
+struct Stamp {
+  QPoint origin;
+  QImage image;
+};
+
+Stamp stamp_of(const BoldText& bold, const QColor& colour) {
+  const qreal margin = bold.pixel_size * 0.045 / 2 + 2;
+  const QRectF box = bold.outline.boundingRect().adjusted(-margin, -margin, margin, margin);
+  const QPoint origin(static_cast<int>(std::floor(box.left())), static_cast<int>(std::floor(box.top())));
+  QImage image(static_cast<int>(std::ceil(box.right())) - origin.x(), static_cast<int>(std::ceil(box.bottom())) - origin.y(),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.translate(-origin);
+  draw_bold_text(p, bold, colour);
+  return {origin, std::move(image)};
+}
+
+}  // namespace
+
 void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
                          Qt::Alignment alignment) {
-  struct Stamp {
-    QPoint origin;
-    QImage image;
-  };
   const QColor colour = painter.pen().color();
   const QString key = QStringLiteral("%1,%2,%3,%4|%5,%6,%7,%8|")
                           .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
@@ -92,21 +111,26 @@ void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& t
   auto it = kept.find(key);
   if (it == kept.end()) {
     if (kept.size() >= 256) kept.clear();
-    const BoldText bold = fit_bold_text(rect, text, max_px, min_px, alignment);
-    const qreal margin = bold.pixel_size * 0.045 / 2 + 2;
-    const QRectF box = bold.outline.boundingRect().adjusted(-margin, -margin, margin, margin);
-    const QPoint origin(static_cast<int>(std::floor(box.left())), static_cast<int>(std::floor(box.top())));
-    QImage image(static_cast<int>(std::ceil(box.right())) - origin.x(), static_cast<int>(std::ceil(box.bottom())) - origin.y(),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-      QPainter p(&image);
-      p.translate(-origin);
-      draw_bold_text(p, bold, colour);
-    }
-    it = kept.emplace(key, Stamp{origin, std::move(image)}).first;
+    it = kept.emplace(key, stamp_of(fit_bold_text(rect, text, max_px, min_px, alignment), colour)).first;
   }
   painter.drawImage(it->second.origin, it->second.image);
+}
+
+void draw_bold_text_again(QPainter& painter, const BoldText& text, const QColor& colour) {
+  thread_local struct {
+    QPainterPath outline;
+    int pixel_size = 0;
+    QRgb colour = 0;
+    Stamp stamp;
+  } last;
+  if (last.stamp.image.isNull() || last.pixel_size != text.pixel_size || last.colour != colour.rgba() ||
+      last.outline != text.outline) {
+    last.stamp = stamp_of(text, colour);
+    last.outline = text.outline;
+    last.pixel_size = text.pixel_size;
+    last.colour = colour.rgba();
+  }
+  painter.drawImage(last.stamp.origin, last.stamp.image);
 }
 
 int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px, bool bold,

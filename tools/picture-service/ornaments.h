@@ -36,6 +36,11 @@ void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colou
 void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
                          Qt::Alignment alignment = Qt::AlignCenter);
 
+// draw_bold_text for text drawn the same several times in a row (a banner's frames): the last
+// text a thread drew is kept as an image and laid again while the text, its place and colour
+// stay the same.
+void draw_bold_text_again(QPainter& painter, const BoldText& text, const QColor& colour);
+
 // Draws one line of text in rect as a filled outline, in the pen's colour. Unlike drawText it
 // takes nothing from a glyph cache, so the pixels never depend on what the thread drew before.
 void draw_text_path(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
