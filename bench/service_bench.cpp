@@ -45,7 +45,8 @@ std::vector<QImage> decode_frames(const std::vector<std::uint8_t>& bytes, QImage
 }
 
 ServiceRequest request_for(const PictureKind& kind, int i) {
-  const std::string url = build_request_url(kind, "用户" + std::to_string(i), 1 + i % 3);
+  // Names as bench/service_mix.lua makes them for wrk: "用户", the run, the thread, the count.
+  const std::string url = build_request_url(kind, "用户1797086406-1-" + std::to_string(i), 1 + i % 3);
   return *read_request_target(url.substr(url.find('/', 7)));
 }
 

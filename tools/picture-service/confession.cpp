@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -78,11 +79,13 @@ void draw_still(QPainter& p, const PictureText& text, int frame) {
              from_her(text) ? QStringLiteral("做我男朋友好吗？") : QStringLiteral("做我女朋友好吗？"));
 }
 
-// The name on the heart: centred, so the same in every frame unless the heart is too narrow for it.
-void draw_request(QPainter& p, const PictureText& text, int frame) {
-  const QRectF box = heart_box(frame);
-  draw_bold_text_again(p, fit_bold_text(QRectF(box.left() + 55, centre.y() - 70, box.width() - 110, 90), text.name, 70, 22),
-                       Qt::white);
+// The name on the heart, centred and fitted to the heart at its narrowest, so that it is the same
+// text in every frame: drawn once, laid eight times.
+void draw_request(QPainter& p, const PictureText& text, int /*frame*/) {
+  qreal narrowest = heart_box(0).width();
+  for (int i = 1; i < confession_frames; ++i) narrowest = std::min(narrowest, heart_box(i).width());
+  const QRectF name(centre.x() - narrowest / 2 + 55, centre.y() - 70, narrowest - 110, 90);
+  draw_bold_text_again(p, fit_bold_text(name, text.name, 70, 22), Qt::white);
 }
 
 }  // namespace hearts

@@ -57,7 +57,19 @@ BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int 
   const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
   QFont plain = font;
   plain.setBold(false);
-  out.outline.addText(x, baseline, plain, shown);
+  // In pieces of a few characters: the rasterizer keeps a row's cells in a list it searches
+  // from the start, so one long line of glyphs costs it the square of its length.
+  const QFontMetricsF plain_metrics(plain);
+  constexpr qsizetype piece = 4;
+  for (qsizetype from = 0; from < shown.size();) {
+    qsizetype to = std::min(shown.size(), from + piece);
+    if (to < shown.size() && shown[to].isLowSurrogate()) ++to;
+    QPainterPath part;
+    part.addText(x + plain_metrics.horizontalAdvance(shown.left(from)), baseline, plain, shown.mid(from, to - from));
+    out.outline.addPath(part);
+    out.pieces.push_back(std::move(part));
+    from = to;
+  }
   return out;
 }
 
@@ -71,9 +83,13 @@ void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colou
   painter.setBrush(colour);
   const qreal d = text.pixel_size * 0.045 / 2;
   const qreal e = d * 0.7071;
-  for (const QPointF offset : {QPointF(-d, 0), QPointF(d, 0), QPointF(0, -d), QPointF(0, d), QPointF(-e, -e),
-                               QPointF(e, -e), QPointF(-e, e), QPointF(e, e), QPointF(0, 0)}) {
-    painter.drawPath(text.outline.translated(offset));
+  const QPointF octagon[] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}, {-e, -e}, {e, -e}, {-e, e}, {e, e}, {0, 0}};
+  // Under a pixel of widening the diagonals add nothing the eye sees: the four points and the
+  // middle are enough.
+  const int points = d < 1 ? 4 : 8;
+  for (const QPainterPath& piece : text.pieces) {
+    for (int i = 0; i < points; ++i) painter.drawPath(piece.translated(octagon[i]));
+    painter.drawPath(piece);
   }
   painter.restore();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -23,7 +24,8 @@ int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text,
 
 // Bold text fitted to a rect as draw_fitted_text does it, made once and drawn in several colours.
 struct BoldText {
-  QPainterPath outline;  // of the regular face; drawing widens it
+  QPainterPath outline;              // of the regular face; drawing widens it
+  std::vector<QPainterPath> pieces;  // the outline a few characters at a time
   int pixel_size = 0;
 };
 BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int min_px,
