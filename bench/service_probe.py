@@ -2,10 +2,14 @@
 """Measurements of the picture service that wrk does not make.
 
   service_probe.py memory SERVICE
-      Starts SERVICE on a free port; its resident memory after 1,000 drawn requests (the fifteen
-      kinds with varied names) and after 100,000 requests in all: the rest a mix of one drawn
-      picture in a hundred with health checks, unknown paths, refused methods, over-long lines
-      and revalidations (304). Prints "rss_1000_kib rss_100000_kib".
+      Starts SERVICE on a free port; its resident memory after 1,000 drawn requests (every kind,
+      with every option number from 0 to 9 and a few that are none, varied names) and after
+      100,000 requests in all: the rest a mix of one drawn picture in a hundred with health
+      checks, unknown paths, refused methods, over-long lines and revalidations (304). Prints
+      "rss_1000_kib rss_100000_kib".
+  service_probe.py bytes PORT_BEFORE PORT_AFTER
+      The mean size of each kind's picture, five names a kind, from two services on 127.0.0.1.
+      Prints a Markdown table.
   service_probe.py slow HOST PORT [SECONDS]
       Holds 500 connections that send a request head one byte every 3 s (reopened when the
       server closes them), while a normal client asks for a new picture every 0.5 s. Prints
@@ -29,8 +33,25 @@ KINDS = [
 ]
 
 
+CAPTIONS = ["金矿许可证", "法拉利订单", "卡宴订单", "奔驰订单", "美女表白", "帅哥表白", "楼宇表白", "保时捷订单",
+            "投资移民生成", "飞机员驾驶证", "房产证", "豪车提车生成", "搞笑奖状生成", "房产协议生成", "挖掘机认购单"]
+
+# Every kind with every option its URL can carry that changes a picture: 0 to 9, and two that
+# are no option number.
+OPTION_HEADS = ["/zb/ly/toutu.php?id={}&name=", "/zb/ym/toutu.php?id={}&name=", "/zb/fc/toutu.php?id={}&name=",
+                "/paper/award/img.php?txt1=txt1-{}&txt2=", "/fcz/toutu.php?id=&name={}&name=",
+                "/wjj/toutu.php?id=&name={}&name="]
+ALL_HEADS = [k for k in KINDS if "id=&name=" in k and k.count("name=") == 1 or "username" in k or "str=" in k
+             or k.startswith("/bb/")]
+ALL_HEADS += [h.format(o) for h in OPTION_HEADS for o in [str(i) for i in range(10)] + ["99", "x"]]
+
+
 def picture_target(n):
     return KINDS[n % len(KINDS)] + "%E7%94%A8%E6%88%B7" + str(n)
+
+
+def every_option_target(n):
+    return ALL_HEADS[n % len(ALL_HEADS)] + "%E7%94%A8%E6%88%B7" + str(n)
 
 
 def rss_kib(pid):
@@ -76,7 +97,7 @@ def memory(service):
             for t in ts:
                 t.join()
 
-        run([("GET", picture_target(n), {}) for n in range(1000)])
+        run([("GET", every_option_target(n), {}) for n in range(1000)])
         first = rss_kib(proc.pid)
         c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         c.request("GET", picture_target(0))
@@ -105,6 +126,25 @@ def memory(service):
     finally:
         proc.terminate()
         proc.wait(timeout=30)
+
+
+def fetch(port, target):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+    c.request("GET", target)
+    r = c.getresponse()
+    body = r.read()
+    c.close()
+    return body
+
+
+def sizes(port_before, port_after):
+    print("| kind | bytes before | bytes now | now / before |")
+    print("|---|---|---|---|")
+    for caption, head in zip(CAPTIONS, KINDS):
+        targets = [head + "%E5%BC%A0%E4%B8%89" + suffix for suffix in ["", "%E4%B8%B0", "abc", "%E6%9D%8E", "Zz"]]
+        before = sum(len(fetch(port_before, t)) for t in targets) / len(targets)
+        after = sum(len(fetch(port_after, t)) for t in targets) / len(targets)
+        print("| %s | %d | %d | %.2f |" % (caption, before, after, after / before))
 
 
 def slow(host, port, seconds):
@@ -170,5 +210,7 @@ def slow(host, port, seconds):
 if __name__ == "__main__":
     if sys.argv[1] == "memory":
         memory(sys.argv[2])
+    elif sys.argv[1] == "bytes":
+        sizes(int(sys.argv[2]), int(sys.argv[3]))
     elif sys.argv[1] == "slow":
         slow(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]) if len(sys.argv) > 4 else 30)

@@ -141,6 +141,81 @@ TEST(PictureService, ThePictureFollowsTheNameAndTheOptionAndNothingElse) {
   EXPECT_EQ(service.stop(SIGTERM), 0);
 }
 
+// The bytes of every URL in a list, fetched by several clients at once, each in its own order,
+// round after round: on a service of several workers the pictures are drawn at the same time,
+// on threads that drew other kinds before. Fails when two fetches of a URL differ.
+std::map<std::string, std::string> fetch_all_at_once(int port, const std::vector<std::string>& targets, int clients,
+                                                      int rounds) {
+  std::vector<std::map<std::string, std::string>> seen(static_cast<std::size_t>(clients));
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&, c] {
+      for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+          const std::string& target = targets[(i * static_cast<std::size_t>(2 * c + 1) + static_cast<std::size_t>(c + round)) % targets.size()];
+          const HttpAnswer answer = http_get(port, "h", target);
+          auto& kept = seen[static_cast<std::size_t>(c)];
+          if (answer.status != 200) {
+            kept[target] = "status " + std::to_string(answer.status);
+          } else if (auto [it, fresh] = kept.emplace(target, answer.body); !fresh && it->second != answer.body) {
+            it->second = "changed between rounds";
+          }
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::map<std::string, std::string> bytes = seen.front();
+  for (const auto& other : seen) {
+    for (const auto& [target, body] : other) {
+      if (bytes[target] != body) bytes[target] = "differs between clients";
+    }
+  }
+  return bytes;
+}
+
+TEST(PictureService, EveryKindGivesTheSameBytesOnEveryWorkerAndInEveryProcess) {
+  std::vector<std::string> targets;
+  for (const PictureKind& kind : picture_kinds()) {
+    for (const auto& [name, index] : {std::pair{"张三丰", 2}, std::pair{"Li Si", 0}}) {
+      const std::string url = build_request_url(kind, name, index);
+      targets.push_back(url.substr(url.find('/', 7)));
+    }
+  }
+  targets.push_back("/zb/fc/toutu.php?id=abc&name=a");  // an option that is kept with no still layer
+  ServiceProcess first(0, {"--workers", "4"});
+  ASSERT_TRUE(first.running());
+  const auto bytes = fetch_all_at_once(first.port(), targets, 4, 2);
+  EXPECT_EQ(first.stop(SIGTERM), 0);
+  ServiceProcess second(0, {"--workers", "3"});
+  ASSERT_TRUE(second.running());
+  const auto again = fetch_all_at_once(second.port(), std::vector<std::string>(targets.rbegin(), targets.rend()), 3, 2);
+  EXPECT_EQ(second.stop(SIGTERM), 0);
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(bytes.count(target), 1u);
+    EXPECT_GT(bytes.at(target).size(), 1000u) << bytes.at(target);
+    EXPECT_TRUE(bytes.at(target) == again.at(target)) << "another process drew other bytes";
+  }
+}
+
+TEST(PictureService, AFailureWhileDrawingAnswers500AndTheServiceGoesOn) {
+  ServiceProcess service(0, {"--test-fault", "boom", "--workers", "2"});
+  ASSERT_TRUE(service.running());
+  const std::string good = "/jk/toutu.php?id=&name=a";
+  const std::string before = http_get(service.port(), "h", good).body;
+  for (const char* target : {"/jk/toutu.php?id=&name=boom", "/paper/award/img.php?txt1=txt1-1&txt2=boom-memory",
+                             "/bb/toutu.php?id=1&name=boom", "/zb/fc/toutu.php?id=2&name=boom-memory"}) {
+    SCOPED_TRACE(target);
+    const HttpAnswer answer = http_get(service.port(), "h", target);
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.content_type, "text/html; charset=utf-8");
+    EXPECT_EQ(http_get(service.port(), "h", good).body, before) << "and the next picture is the same";
+  }
+  EXPECT_EQ(service.stop(SIGTERM), 0);
+  EXPECT_NE(service.standard_output().find("\" 500 "), std::string::npos) << "logged";
+}
+
 TEST(PictureService, AnyNameOrOptionStillGetsAPicture) {
   ServiceProcess service;
   ASSERT_TRUE(service.running());

@@ -14,21 +14,6 @@
 
 namespace miaohui {
 
-std::string printable(std::string_view text, bool escape_quote) {
-  std::string out;
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || c == '\\' || (escape_quote && c == '"')) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
-      out += escaped;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
 namespace {
 
 constexpr std::uint64_t listen_id = 0, wake_id = 1;
@@ -41,29 +26,6 @@ std::string address_text(const sockaddr_storage& a) {
   } else if (a.ss_family == AF_INET6) {
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(a).sin6_addr, text, sizeof text);
   }
-  return text;
-}
-
-std::string http_date(std::time_t t) {
-  static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[40];
-  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday], tm.tm_mday,
-                months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return text;
-}
-
-std::string log_time(std::time_t t) {
-  static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d/%s/%04d:%02d:%02d:%02d +0000", tm.tm_mday, months[tm.tm_mon],
-                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return text;
 }
 
@@ -447,7 +409,13 @@ void HttpServer::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    Answer a = handlers_.slow(job.head);
+    // A handler that throws costs its request a 500, not the process.
+    Answer a;
+    try {
+      a = handlers_.slow(job.head);
+    } catch (...) {
+      a = handlers_.error(500);
+    }
     {
       std::lock_guard lock(jobs_mutex_);
       results_.emplace_back(job.id, std::move(a));
@@ -459,15 +427,9 @@ void HttpServer::work() {
   }
 }
 
-// Common Log Format, then the Host header and the seconds the answer took.
 std::string HttpServer::log_line(const Connection& c) const {
-  char tail[64];
-  const double seconds = std::chrono::duration<double>(Clock::now() - c.request_start).count();
-  std::snprintf(tail, sizeof tail, " %.3f", seconds);
-  return c.peer + " - - [" + log_time(c.request_time) + "] \"" +
-         (c.request_line.empty() ? std::string("-") : printable(c.request_line, true)) + "\" " + std::to_string(c.status) +
-         " " + (c.body_bytes == 0 ? std::string("-") : std::to_string(c.body_bytes)) + " \"" +
-         (c.host.empty() ? std::string("-") : printable(c.host, true)) + "\"" + tail;
+  return access_log_line({c.peer, c.request_time, c.request_line, c.status, c.body_bytes, c.host,
+                          std::chrono::duration<double>(Clock::now() - c.request_start).count()});
 }
 
 }  // namespace miaohui

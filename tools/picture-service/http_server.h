@@ -19,24 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "access_log.h"
 #include "http_head.h"
+#include "service_options.h"
 
 namespace miaohui {
-
-// The text with the bytes a terminal or a line-based reader should not get raw (controls, DEL,
-// the backslash) as \xNN; with escape_quote the double quote too, which closes a field of the
-// access log.
-std::string printable(std::string_view text, bool escape_quote = false);
-
-struct ServerOptions {
-  std::string address = "127.0.0.1";  // an IPv4 or IPv6 address in numbers
-  int port = 8765;                    // 0: a free port
-  long delay_ms = 0;                  // each answer waits this long, without holding a worker
-  long timeout_ms = 10000;            // for a request head to arrive, and for each write to progress
-  std::size_t max_connections = 1024;
-  int workers = 2;
-  HeadLimits limits;
-};
 
 struct Answer {
   int status = 200;

@@ -26,89 +26,6 @@
 
 namespace {
 
-constexpr const char* usage =
-    "usage: picture-service [--listen ADDRESS:PORT | --port N] [--delay-ms N] [--record FILE]\n"
-    "                       [--workers N] [--max-connections N] [--timeout-ms N]\n"
-    "  --listen A:P           listen on address A, port P (\"127.0.0.1:8765\", \"[::1]:8765\", \"0.0.0.0:80\")\n"
-    "  --port N               listen on 127.0.0.1:N (default 8765; 0 picks a free port)\n"
-    "  --delay-ms N           wait N milliseconds before answering each request\n"
-    "  --record FILE          append \"<target>\\t<host>\\n\" for each request, before it is answered\n"
-    "  --workers N            threads that draw (default 2)\n"
-    "  --max-connections N    clients held at once (default 1024); past it the longest-waiting\n"
-    "                         client that has not sent a whole request is let go\n"
-    "  --timeout-ms N         for a request to arrive and for each write to go on (default 10000)\n"
-    "The first line on standard output is \"picture-service: listening on <address>:<port>\";\n"
-    "then one access-log line a request: Common Log Format, the Host header in quotes and the\n"
-    "seconds taken. GET /healthz answers \"ok\" without drawing. SIGINT or SIGTERM ends it with\n"
-    "status 0.\n";
-
-struct Options {
-  miaohui::ServerOptions server;
-  std::string record;
-};
-
-std::optional<long> parse_number(std::string_view text, long min, long max) {
-  const std::string copy(text);
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(copy.c_str(), &end, 10);
-  if (errno != 0 || end == copy.c_str() || *end != '\0' || value < min || value > max) return std::nullopt;
-  return value;
-}
-
-// "127.0.0.1:8765", "[::1]:8765": the address in numbers and the port.
-bool parse_listen(std::string_view text, miaohui::ServerOptions& server) {
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos) return false;
-  std::string_view address = text.substr(0, colon);
-  const auto port = parse_number(text.substr(colon + 1), 0, 65535);
-  if (!port || text.substr(colon + 1).empty()) return false;
-  const bool bracketed = address.starts_with('[') && address.ends_with(']');
-  if (bracketed) address = address.substr(1, address.size() - 2);
-  unsigned char bytes[16];
-  const std::string copy(address);
-  if (bracketed ? inet_pton(AF_INET6, copy.c_str(), bytes) != 1 : inet_pton(AF_INET, copy.c_str(), bytes) != 1) {
-    return false;
-  }
-  server.address = copy;
-  server.port = static_cast<int>(*port);
-  return true;
-}
-
-std::optional<Options> parse_options(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (i + 1 >= argc) return std::nullopt;
-    const char* value = argv[++i];
-    std::optional<long> number;
-    if (arg == "--port") {
-      if (!(number = parse_number(value, 0, 65535))) return std::nullopt;
-      options.server.address = "127.0.0.1";
-      options.server.port = static_cast<int>(*number);
-    } else if (arg == "--listen") {
-      if (!parse_listen(value, options.server)) return std::nullopt;
-    } else if (arg == "--delay-ms") {
-      if (!(number = parse_number(value, 0, 600000))) return std::nullopt;
-      options.server.delay_ms = *number;
-    } else if (arg == "--record") {
-      options.record = value;
-    } else if (arg == "--workers") {
-      if (!(number = parse_number(value, 1, 64))) return std::nullopt;
-      options.server.workers = static_cast<int>(*number);
-    } else if (arg == "--max-connections") {
-      if (!(number = parse_number(value, 1, 100000))) return std::nullopt;
-      options.server.max_connections = static_cast<std::size_t>(*number);
-    } else if (arg == "--timeout-ms") {
-      if (!(number = parse_number(value, 1, 3600000))) return std::nullopt;
-      options.server.timeout_ms = *number;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return options;
-}
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -123,27 +40,39 @@ miaohui::Answer page(int status) {
   return {status, "text/html; charset=utf-8", text, "", ""};
 }
 
-// A strong validator: the same bytes, the same tag, in every process of the same build.
+// A strong validator: the same bytes, the same tag, in every process of the same build. A tag
+// tells versions of one picture apart and guards nothing, so it is SHA-1's first 128 bits:
+// Qt's SHA-256 took 1.5 ms of a picture's 7 to 15, SHA-1 0.2.
 std::string etag_of(const std::vector<std::uint8_t>& bytes) {
   const QByteArray digest = QCryptographicHash::hash(
       QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
-      QCryptographicHash::Sha256);
+      QCryptographicHash::Sha1);
   return "\"" + digest.left(16).toHex().toStdString() + "\"";
 }
 
 // A request's answer never changes, so caches may keep it for a day.
 constexpr const char* picture_cache_control = "public, max-age=86400";
 
+// The paths answered on the event loop, without drawing; any other path is a picture kind's or
+// not found.
+struct Route {
+  std::string_view path;
+  miaohui::Answer (*answer)();
+};
+const Route routes[] = {
+    {"/healthz", [] { return miaohui::Answer{200, "text/plain; charset=utf-8", "ok\n", "", "no-store"}; }},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::fputs(usage, stdout);
+    std::fputs(miaohui::service_usage, stdout);
     return 0;
   }
-  const std::optional<Options> options = parse_options(argc, argv);
+  const std::optional<miaohui::ServiceOptions> options = miaohui::parse_service_options(argc, argv);
   if (!options) {
-    std::fputs(usage, stderr);
+    std::fputs(miaohui::service_usage, stderr);
     return 2;
   }
 
@@ -165,6 +94,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  miaohui::set_test_fault(options->test_fault);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
 
@@ -180,18 +110,22 @@ int main(int argc, char** argv) {
 
   miaohui::Handlers handlers;
   handlers.quick = [](const miaohui::RequestHead& head) -> std::optional<miaohui::Answer> {
-    if (head.target == "/healthz") return miaohui::Answer{200, "text/plain; charset=utf-8", "ok\n", "", "no-store"};
+    for (const Route& route : routes) {
+      if (head.target == route.path) return route.answer();
+    }
     if (!miaohui::read_request_target(head.target)) return page(404);
     return std::nullopt;
   };
   handlers.slow = [](const miaohui::RequestHead& head) {
     const auto request = miaohui::read_request_target(head.target);
-    // Each picture is drawn on a thread of its own: Qt keeps font and glyph caches per thread,
-    // and a glyph drawn from a warm cache can differ in its last bits from a first drawing, so
-    // the same URL would not always give the same bytes.
+    if (!request) return page(404);
     miaohui::Picture picture;
-    if (request) std::thread([&] { picture = miaohui::make_picture(*request); }).join();
-    if (picture.bytes.empty()) return page(request ? 500 : 404);
+    try {
+      picture = miaohui::make_picture(*request);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "picture-service: %s: %s\n", miaohui::printable(head.target).c_str(), e.what());
+      return page(500);
+    }
     return miaohui::Answer{200, picture.content_type,
                            std::string(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size()),
                            etag_of(picture.bytes), picture_cache_control};

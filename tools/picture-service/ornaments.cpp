@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "shapes.h"
@@ -20,9 +21,20 @@ QFont cjk_font(int pixel_size, bool bold, qreal letter_spacing_percent) {
   return font;
 }
 
-int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px, bool bold,
-                     Qt::Alignment alignment) {
-  int px = max_px;
+namespace {
+
+qreal line_x(const QRectF& rect, Qt::Alignment alignment, qreal width) {
+  if (alignment & Qt::AlignHCenter) return rect.center().x() - width / 2;
+  if (alignment & Qt::AlignRight) return rect.right() - width;
+  return rect.left();
+}
+
+}  // namespace
+
+namespace {
+
+QFont fitted_font(const QRectF& rect, const QString& text, int max_px, int min_px, bool bold, int& px) {
+  px = max_px;
   QFont font = cjk_font(px, bold);
   // Shrink in steps from the measured ratio rather than one pixel at a time.
   for (int round = 0; round < 8 && px > min_px; ++round) {
@@ -31,30 +43,140 @@ int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text,
     px = std::max(min_px, static_cast<int>(px * rect.width() / width));
     font = cjk_font(px, bold);
   }
+  return font;
+}
+
+}  // namespace
+
+BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int min_px, Qt::Alignment alignment) {
+  BoldText out;
+  const QFont font = fitted_font(rect, text, max_px, min_px, true, out.pixel_size);
   const QFontMetricsF metrics(font);
   const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
-  if (!bold) {
-    painter.setFont(font);
-    painter.drawText(rect, static_cast<int>(alignment) | Qt::TextSingleLine, shown);
-    return px;
-  }
-  const qreal width = metrics.horizontalAdvance(shown);
-  qreal x = rect.left();
-  if (alignment & Qt::AlignHCenter) x = rect.center().x() - width / 2;
-  if (alignment & Qt::AlignRight) x = rect.right() - width;
+  const qreal x = line_x(rect, alignment, metrics.horizontalAdvance(shown));
   const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-  QPainterPath path;
   QFont plain = font;
   plain.setBold(false);
-  path.addText(x, baseline, plain, shown);
+  // In pieces of a few characters: the rasterizer keeps a row's cells in a list it searches
+  // from the start, so one long line of glyphs costs it the square of its length.
+  const QFontMetricsF plain_metrics(plain);
+  constexpr qsizetype piece = 4;
+  for (qsizetype from = 0; from < shown.size();) {
+    qsizetype to = std::min(shown.size(), from + piece);
+    if (to < shown.size() && shown[to].isLowSurrogate()) ++to;
+    QPainterPath part;
+    part.addText(x + plain_metrics.horizontalAdvance(shown.left(from)), baseline, plain, shown.mid(from, to - from));
+    out.outline.addPath(part);
+    out.pieces.push_back(std::move(part));
+    from = to;
+  }
+  return out;
+}
+
+void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour) {
+  // Widened by half a pen (4.5 % of the size) on every side, as a round stroke of the outline
+  // would: the outline filled at the eight corners of a small octagon and in the middle, which
+  // costs a fraction of stroking it and leaves no notch at the ends of strokes.
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  const qreal d = text.pixel_size * 0.045 / 2;
+  const qreal e = d * 0.7071;
+  const QPointF octagon[] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}, {-e, -e}, {e, -e}, {-e, e}, {e, e}, {0, 0}};
+  // Under a pixel of widening the diagonals add nothing the eye sees: the four points and the
+  // middle are enough.
+  const int points = d < 1 ? 4 : 8;
+  for (const QPainterPath& piece : text.pieces) {
+    for (int i = 0; i < points; ++i) painter.drawPath(piece.translated(octagon[i]));
+    painter.drawPath(piece);
+  }
+  painter.restore();
+}
+
+namespace {
+
+// Bold text drawn into an image of its own, to be laid where it was drawn for.
+struct Stamp {
+  QPoint origin;
+  QImage image;
+};
+
+Stamp stamp_of(const BoldText& bold, const QColor& colour) {
+  const qreal margin = bold.pixel_size * 0.045 / 2 + 2;
+  const QRectF box = bold.outline.boundingRect().adjusted(-margin, -margin, margin, margin);
+  const QPoint origin(static_cast<int>(std::floor(box.left())), static_cast<int>(std::floor(box.top())));
+  QImage image(static_cast<int>(std::ceil(box.right())) - origin.x(), static_cast<int>(std::ceil(box.bottom())) - origin.y(),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.translate(-origin);
+  draw_bold_text(p, bold, colour);
+  return {origin, std::move(image)};
+}
+
+}  // namespace
+
+void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
+                         Qt::Alignment alignment) {
+  const QColor colour = painter.pen().color();
+  const QString key = QStringLiteral("%1,%2,%3,%4|%5,%6,%7,%8|")
+                          .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                          .arg(max_px).arg(min_px).arg(static_cast<int>(alignment)).arg(colour.rgba()) + text;
+  thread_local std::map<QString, Stamp> kept;
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    if (kept.size() >= 256) kept.clear();
+    it = kept.emplace(key, stamp_of(fit_bold_text(rect, text, max_px, min_px, alignment), colour)).first;
+  }
+  painter.drawImage(it->second.origin, it->second.image);
+}
+
+void draw_bold_text_again(QPainter& painter, const BoldText& text, const QColor& colour) {
+  thread_local struct {
+    QPainterPath outline;
+    int pixel_size = 0;
+    QRgb colour = 0;
+    Stamp stamp;
+  } last;
+  if (last.stamp.image.isNull() || last.pixel_size != text.pixel_size || last.colour != colour.rgba() ||
+      last.outline != text.outline) {
+    last.stamp = stamp_of(text, colour);
+    last.outline = text.outline;
+    last.pixel_size = text.pixel_size;
+    last.colour = colour.rgba();
+  }
+  painter.drawImage(last.stamp.origin, last.stamp.image);
+}
+
+int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px, bool bold,
+                     Qt::Alignment alignment) {
+  if (bold) {
+    const BoldText fitted = fit_bold_text(rect, text, max_px, min_px, alignment);
+    draw_bold_text(painter, fitted, painter.pen().color());
+    return fitted.pixel_size;
+  }
+  int px = 0;
+  const QFont font = fitted_font(rect, text, max_px, min_px, false, px);
+  painter.setFont(font);
+  painter.drawText(rect, static_cast<int>(alignment) | Qt::TextSingleLine,
+                   QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
+  return px;
+}
+
+void draw_text_path(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
+                    const QString& text) {
+  const QFontMetricsF metrics(font);
+  const qreal baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+  QPainterPath path;
+  path.addText(line_x(rect, alignment, metrics.horizontalAdvance(text)), baseline, font, text);
   const QColor colour = painter.pen().color();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(colour, px * 0.045, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   painter.drawPath(path);
   painter.restore();
-  return px;
 }
 
 QString drawable_name(const QString& name) {

@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -19,6 +21,32 @@ QFont cjk_font(int pixel_size, bool bold = false, qreal letter_spacing_percent =
 // since large glyphs lose a synthesised bold. Returns the pixel size used.
 int draw_fitted_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
                      bool bold, Qt::Alignment alignment = Qt::AlignCenter);
+
+// Bold text fitted to a rect as draw_fitted_text does it, made once and drawn in several colours.
+struct BoldText {
+  QPainterPath outline;              // of the regular face; drawing widens it
+  std::vector<QPainterPath> pieces;  // the outline a few characters at a time
+  int pixel_size = 0;
+};
+BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int min_px,
+                       Qt::Alignment alignment = Qt::AlignCenter);
+void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour);
+
+// Bold fitted text (as draw_fitted_text draws it) for texts that come again and again, such as
+// an option's words: drawn once into an image, kept (a thread keeps up to 256), and laid where
+// it goes. The pixels are those of drawing it there, up to rounding.
+void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& text, int max_px, int min_px,
+                         Qt::Alignment alignment = Qt::AlignCenter);
+
+// draw_bold_text for text drawn the same several times in a row (a banner's frames): the last
+// text a thread drew is kept as an image and laid again while the text, its place and colour
+// stay the same.
+void draw_bold_text_again(QPainter& painter, const BoldText& text, const QColor& colour);
+
+// Draws one line of text in rect as a filled outline, in the pen's colour. Unlike drawText it
+// takes nothing from a glyph cache, so the pixels never depend on what the thread drew before.
+void draw_text_path(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QFont& font,
+                    const QString& text);
 
 // A name made safe to draw: control characters become spaces, an empty name a placeholder.
 QString drawable_name(const QString& name);
