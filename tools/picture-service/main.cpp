@@ -23,6 +23,7 @@
 #include "http_server.h"
 #include "pictures.h"
 #include "service_request.h"
+#include "web_page.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     for (const Route& route : routes) {
       if (head.target == route.path) return route.answer();
     }
+    if (auto web = miaohui::web_page(head.target)) return web;  // the web page's files
     if (!miaohui::read_request_target(head.target)) return page(404);
     return std::nullopt;
   };
