@@ -7,7 +7,7 @@ kind's button clicked; the recorded request target is the core's build_request_u
 query, byte for byte (request_url_tool gives them); the picture box shows the served picture
 (its pixels); 保存 leaves 炫耀照.jpg with the served bytes in the download folder. Then: the
 page's headers carry its policy and it revalidates with 304; keyboard alone makes a picture;
-with the service stopped, a click empties the box.
+an error page or, with the service stopped, no answer at all empties the box.
 
 usage: web_page_test.py PICTURE_SERVICE REQUEST_URL_TOOL OUTPUT_DIR
 OUTPUT_DIR receives the screenshots. Exits 77 (skipped) without chromium, chromedriver or
@@ -91,7 +91,9 @@ def expected_targets(cases):
 work = tempfile.mkdtemp(prefix="web-page-test-")
 record = os.path.join(work, "record.tsv")
 os.makedirs(out_dir, exist_ok=True)
-process = subprocess.Popen([service, "--port", "0", "--record", record], stdout=subprocess.PIPE, text=True)
+FAULT = "画不出"  # the service answers 500 with an HTML page for this name
+process = subprocess.Popen([service, "--port", "0", "--record", record, "--test-fault", FAULT],
+                           stdout=subprocess.PIPE, text=True)
 first = process.stdout.readline()
 if "listening on" not in first:
     print("the service did not start:", first)
@@ -321,6 +323,22 @@ try:
             check(lines[before] == expected, "keyboard: request %r, the core's %r" % (lines[before], expected))
         wait_for(lambda: picture_shown(driver, kind["caption"] + "：李雷"), "the keyboard's picture")
 
+        # An answer that is no picture (the service's error page) empties the box, and 保存
+        # still saves its bytes as they came, as the program does.
+        before = len(recorded())
+        type_name(driver, FAULT)
+        kind_button(driver, kind["caption"]).click()
+        lines = wait_for(lambda: len(recorded()) > before and recorded(), "the failing request")
+        wait_for(lambda: driver.find_element(By.ID, "status").text == "收到的不是图片", "the page to say so")
+        check(driver.execute_script("const i = document.getElementById('picture'); return i.hidden && !i.getAttribute('src');"),
+              "an error page empties the box")
+        driver.find_element(By.ID, "save").click()
+        path = wait_for(lambda: downloaded(downloads, "炫耀照.jpg"), "the error page saved")
+        if path and lines:
+            status, _, served = get(lines[before])
+            with open(path, "rb") as f:
+                check(status == 500 and f.read() == served, "保存 keeps the error page's bytes as they came")
+
         # Nothing comes back once the service has stopped: the box empties.
         process.terminate()
         process.wait(timeout=30)
@@ -329,6 +347,7 @@ try:
         wait_for(lambda: driver.execute_script(
             "const i = document.getElementById('picture'); return i.hidden && !i.getAttribute('src');"),
             "the box to empty")
+        driver.execute_script("document.getElementById('box').scrollIntoView({block: 'start'})")
         distances = box_distances(driver, "")
         check(isinstance(distances, list) and distances[1] < 3, "the empty box shows its background: %s" % distances)
         check(driver.find_element(By.ID, "status").text != "", "the page says that nothing came")

@@ -47,7 +47,7 @@
 
   // Keeps the bytes whatever they hold (an error page too, as the program does) and shows them
   // when the browser can decode them; the box shows its background otherwise.
-  async function show(bytes, alt) {
+  async function show(click, bytes, alt) {
     picture = bytes;
     clearBox();
     if (bytes.size === 0) {
@@ -57,14 +57,21 @@
     shownUrl = URL.createObjectURL(bytes);
     img.alt = alt;
     img.src = shownUrl;
+    let decoded = true;
     try {
       await img.decode();
-      img.hidden = false;
-      status.textContent = '';
-      if (box.getBoundingClientRect().top < 0) box.scrollIntoView({block: 'start'});
     } catch {
-      if (picture === bytes) status.textContent = '收到的不是图片';
+      decoded = false;
     }
+    if (click !== lastClick) return;  // a later click has taken the box
+    if (!decoded) {
+      clearBox();
+      status.textContent = '收到的不是图片';
+      return;
+    }
+    img.hidden = false;
+    status.textContent = '';
+    if (box.getBoundingClientRect().top < 0) box.scrollIntoView({block: 'start'});
   }
 
   async function generate(button) {
@@ -82,7 +89,7 @@
     }
     if (click !== lastClick) return;  // a later click has taken the box
     box.removeAttribute('aria-busy');
-    await show(bytes, name ? caption + '：' + name : caption);
+    await show(click, bytes, name ? caption + '：' + name : caption);
   }
 
   for (const button of document.querySelectorAll('button.kind')) {
