@@ -2,7 +2,8 @@
 """The service's web page in a real browser: Debian's chromium, headless, driven by selenium
 through chromium-driver, against the service on a free loopback port with --record.
 
-At a phone's size (390 x 844) and a desktop's (1280 x 800): names typed, options picked and each
+At a phone's size (390 x 844) and a desktop's (1280 x 800), the layout (also at 360 x 640) and:
+names typed, options picked and each
 kind's button clicked; the recorded request target is the core's build_request_url path and
 query, byte for byte (request_url_tool gives them); the picture box shows the served picture
 (its pixels); 保存 leaves 炫耀照.jpg with the served bytes in the download folder. Then: the
@@ -201,8 +202,12 @@ def picture_shown(driver, alt):
     return not state[0] and state[1] and state[2] == alt and state[3].startswith("blob:")
 
 
-def click_and_check(driver, kind, name, index, what):
-    """Clicks a kind's button; the request must be the core's and its picture shown."""
+ELEMENTS = "return document.getElementsByTagName('*').length"
+
+
+def click_and_check(driver, kind, name, index, what, elements):
+    """Clicks a kind's button; the request must be the core's and its picture shown, and the
+    name must not have become markup (the document keeps its elements)."""
     expected = expected_targets([(kind["button"], index, name)])[0]
     before = len(recorded())
     button = kind_button(driver, kind["caption"])
@@ -215,6 +220,7 @@ def click_and_check(driver, kind, name, index, what):
     alt = kind["caption"] + ("：" + name if name else "")
     if not wait_for(lambda: picture_shown(driver, alt), "the picture of " + what):
         return expected
+    check(driver.execute_script(ELEMENTS) == elements, "%s: the name added no element" % what)
     driver.execute_script("document.getElementById('box').scrollIntoView({block: 'start'})")
     distances = box_distances(driver, expected)
     if check(isinstance(distances, list), "%s: comparing pixels: %s" % (what, distances)):
@@ -224,6 +230,29 @@ def click_and_check(driver, kind, name, index, what):
               "%s: the box shows the served picture (mean distance %.1f, from the empty box %.1f)"
               % (what, to_served, to_empty))
     return expected
+
+
+# The page's layout at the current size: nothing wider than the screen; on a phone the picture
+# box as wide as the screen but for the margins and every control thumb-sized; on a wide screen
+# the box at the program's 576 x 544 with the panel to its right.
+LAYOUT = """
+const box = document.getElementById('box').getBoundingClientRect();
+const panel = document.querySelector('.panel').getBoundingClientRect();
+const controls = [...document.querySelectorAll('input, select, button:not([hidden]), a.button')];
+return [document.documentElement.scrollWidth, innerWidth, box.width, box.height, box.right <= panel.left,
+        Math.min(...controls.map(c => c.getBoundingClientRect().height))];
+"""
+
+
+def check_layout(driver, what):
+    scroll_width, width, box_width, box_height, side_by_side, lowest = driver.execute_script(LAYOUT)
+    check(scroll_width <= width, "%s: nothing is wider than the screen (%d > %d)" % (what, scroll_width, width))
+    if width < 800:
+        check(box_width >= width - 24 and not side_by_side and lowest >= 44,
+              "%s: one column, the box %dpx wide, controls at least %dpx high" % (what, box_width, lowest))
+    else:
+        check(round(box_width) == 576 and round(box_height) == 544 and side_by_side,
+              "%s: the box is %dx%d with the panel beside it" % (what, box_width, box_height))
 
 
 def downloaded(folder, name):
@@ -259,6 +288,14 @@ try:
             check(driver.execute_script("return innerWidth") == width, "%s: the viewport is %d wide" % (what_size, width))
             # Each kind with its own name and option; across both sizes every name and every
             # list's items are sent.
+            check_layout(driver, what_size)
+            if width < 800:  # the narrowest phones the page is made for
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                       {"width": 360, "height": 640, "deviceScaleFactor": 1, "mobile": True})
+                check_layout(driver, "360x640")
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                       {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": True})
+            elements = driver.execute_script(ELEMENTS)
             last = None
             for i, kind in enumerate(kinds):
                 name = NAMES[(i + 3 * size_index) % len(NAMES)]
@@ -268,11 +305,8 @@ try:
                     index = (i + size_index) % kind["items"]
                     select = list_for(driver, kind["label"])
                     select.select_by_index(index)
-                last = click_and_check(driver, kind, name, index, "%s %s %r" % (what_size, kind["button"], name))
-            # The name stays text: no markup of it reaches the document.
-            check(driver.execute_script("return document.scripts.length") == 1, what_size + ": no script from a name")
-            check("alert(" not in driver.execute_script("return document.documentElement.outerHTML"),
-                  what_size + ": the document holds no typed markup")
+                last = click_and_check(driver, kind, name, index, "%s %s %r" % (what_size, kind["button"], name),
+                                       elements)
             # The policy holds: a script put in by hand does not run.
             driver.execute_script("const s = document.createElement('script'); s.textContent = 'window.ran = 1';"
                                   "document.body.append(s);")
