@@ -2,9 +2,8 @@
 """The service's web page in a real browser: Debian's chromium, headless, driven by selenium
 through chromium-driver, against the service on a free loopback port with --record.
 
-At a phone's size (390 x 844) and a desktop's (1280 x 800), the layout (also at 360 x 640) and:
-names typed, options picked and each
-kind's button clicked; the recorded request target is the core's build_request_url path and
+At a phone's size (390 x 844) and a desktop's (1280 x 800): the layout (also at 360 x 640);
+names typed, options picked and each kind's button clicked; the recorded request target is the core's build_request_url path and
 query, byte for byte (request_url_tool gives them); the picture box shows the served picture
 (its pixels); 保存 leaves 炫耀照.jpg with the served bytes in the download folder. Then: the
 page's headers carry its policy and it revalidates with 304; keyboard alone makes a picture;
@@ -13,7 +12,6 @@ an error page or, with the service stopped, no answer at all empties the box.
 usage: web_page_test.py PICTURE_SERVICE REQUEST_URL_TOOL OUTPUT_DIR
 OUTPUT_DIR receives the screenshots. Exits 77 (skipped) without chromium, chromedriver or
 selenium."""
-import base64
 import http.client
 import os
 import shutil
