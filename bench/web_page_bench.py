@@ -13,7 +13,6 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
 
 port, runs = int(sys.argv[1]), int(sys.argv[2])
 weight = 0
