@@ -273,6 +273,8 @@ try:
         etag = headers.get("etag", "")
         again, _, again_body = get(target, {"If-None-Match": etag})
         check(etag and again == 304 and again_body == b"", "%s revalidates with 304 (%d)" % (target, again))
+    status, _, shared = get("/?from=share")
+    check(status == 200 and shared == get("/")[2], "a query on the page's address gives the same page")
     check(weight < 40 * 1024, "the page weighs %d bytes, under 40 KB" % weight)
     print("page weight: %d bytes" % weight)
 

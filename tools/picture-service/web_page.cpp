@@ -24,9 +24,11 @@ std::optional<Answer> web_page(std::string_view target) {
     for (const WebFile& f : web_files()) tags.push_back(etag_of(f.body));
     return tags;
   }();
+  // A link passed around may gain a query ("/?from=..."): the page is the same.
+  const std::string_view path = target.substr(0, target.find('?'));
   const auto files = web_files();
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (files[i].target != target) continue;
+    if (files[i].target != path) continue;
     Answer a{200, std::string(files[i].content_type), std::string(files[i].body), etags[i], "no-cache"};
     a.headers = {{"Content-Security-Policy", std::string(web_page_policy)},
                  {"X-Content-Type-Options", "nosniff"},

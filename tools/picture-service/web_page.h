@@ -17,7 +17,7 @@ struct WebFile {
 
 std::span<const WebFile> web_files();
 
-// The answer for a target that names a file of the page: its bytes with a strong ETag (so a
+// The answer for a target whose path (any query aside) names a file of the page: its bytes with a strong ETag (so a
 // revalidation gets 304), revalidated on every use, and the page's security policy. Nothing for
 // any other target.
 std::optional<Answer> web_page(std::string_view target);
