@@ -70,6 +70,14 @@ try:
     status, headers, body = request("GET", "/healthz")
     check(status == 200 and body == b"ok\n", "health passes through")
     check(headers.get("x-cache-status") is None, "health is not cached")
+    # The web page passes through with its policy, revalidated by its tag.
+    status, headers, body = request("GET", "/")
+    check(status == 200 and headers.get("content-type", "").startswith("text/html") and b"/page.js" in body,
+          "the web page passes through")
+    check("default-src 'self'" in headers.get("content-security-policy", "")
+          and headers.get("x-content-type-options") == "nosniff", "the page keeps its policy through nginx")
+    status, _, _ = request("GET", "/", headers={"If-None-Match": headers.get("etag", "")})
+    check(status == 304, "the page's tag gets 304 through nginx: %d" % status)
     status, _, _ = request("GET", "/../etc/passwd")
     check(status in (400, 404), "a path that leaves gets no file: %d" % status)
 finally:

@@ -247,7 +247,8 @@ TEST(PictureService, AnyNameOrOptionStillGetsAPicture) {
 TEST(PictureService, OtherTargetsGetASmallNotFoundPage) {
   ServiceProcess service;
   ASSERT_TRUE(service.running());
-  for (const char* target : {"/", "/nothing", "/favicon.ico", "/jk/toutu.php", "/zb/fc/toutu.php?id=3",
+  // "/" is the web page (web_page_test.py); names near the page's files are no files of it.
+  for (const char* target : {"/index.html", "/page.css/", "/page.js.map", "/nothing", "/favicon.ico", "/jk/toutu.php", "/zb/fc/toutu.php?id=3",
                              "/JK/toutu.php?id=&name=a", "/%0A"}) {
     SCOPED_TRACE(target);
     const HttpAnswer answer = http_get(service.port(), "127.0.0.1", target);

@@ -292,6 +292,7 @@ void HttpServer::answer(Connection& c, Answer a) {
   }
   if (!a.etag.empty()) out += "ETag: " + a.etag + "\r\n";
   if (!a.cache_control.empty()) out += "Cache-Control: " + a.cache_control + "\r\n";
+  for (const auto& [field, value] : a.headers) out += field + ": " + value + "\r\n";
   if (a.status == 405) out += "Allow: GET, HEAD\r\n";
   if (c.close_after) {
     out += "Connection: close\r\n";

@@ -31,6 +31,7 @@ struct Answer {
   std::string body;
   std::string etag;           // quoted; answers carrying one are compared with If-None-Match
   std::string cache_control;  // empty: none sent
+  std::vector<std::pair<std::string, std::string>> headers = {};  // more fields, sent as they are
 };
 
 // What the server asks of the program built on it. quick runs on the loop and must not block:

@@ -23,6 +23,7 @@
 #include "http_server.h"
 #include "pictures.h"
 #include "service_request.h"
+#include "web_page.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ std::string etag_of(const std::vector<std::uint8_t>& bytes) {
 // A request's answer never changes, so caches may keep it for a day.
 constexpr const char* picture_cache_control = "public, max-age=86400";
 
-// The paths answered on the event loop, without drawing; any other path is a picture kind's or
-// not found.
+// The paths answered on the event loop, without drawing; then the web page's files (web_page.h);
+// any other path is a picture kind's or not found.
 struct Route {
   std::string_view path;
   miaohui::Answer (*answer)();
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     for (const Route& route : routes) {
       if (head.target == route.path) return route.answer();
     }
+    if (auto web = miaohui::web_page(head.target)) return web;  // the web page's files
     if (!miaohui::read_request_target(head.target)) return page(404);
     return std::nullopt;
   };

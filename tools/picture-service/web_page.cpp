@@ -1,0 +1,41 @@
+#include "web_page.h"
+
+#include <QCryptographicHash>
+
+#include <string>
+#include <vector>
+
+namespace miaohui {
+
+namespace {
+
+std::string etag_of(std::string_view bytes) {
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
+  return "\"" + digest.left(16).toHex().toStdString() + "\"";
+}
+
+}  // namespace
+
+std::optional<Answer> web_page(std::string_view target) {
+  // The tags are the same for the life of the build; worked out once, on first use.
+  static const std::vector<std::string> etags = [] {
+    std::vector<std::string> tags;
+    for (const WebFile& f : web_files()) tags.push_back(etag_of(f.body));
+    return tags;
+  }();
+  // A link passed around may gain a query ("/?from=..."): the page is the same.
+  const std::string_view path = target.substr(0, target.find('?'));
+  const auto files = web_files();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].target != path) continue;
+    Answer a{200, std::string(files[i].content_type), std::string(files[i].body), etags[i], "no-cache"};
+    a.headers = {{"Content-Security-Policy", std::string(web_page_policy)},
+                 {"X-Content-Type-Options", "nosniff"},
+                 {"Referrer-Policy", "no-referrer"}};
+    return a;
+  }
+  return std::nullopt;
+}
+
+}  // namespace miaohui
