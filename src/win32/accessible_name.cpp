@@ -5,11 +5,24 @@
 #include <atomic>
 #include <new>
 
+#include "winapi/system_library.h"
+
 namespace miaohui::win32 {
 
 namespace {
 
 constexpr wchar_t property[] = L"miaohui.accessible";
+
+// The accessibility library and BSTRs are loaded when a screen reader first asks, not imported:
+// most starts of the program have no screen reader, and the DLLs slow every start.
+using CreateStdAccessibleObjectFunction = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+using LresultFromObjectFunction = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+using SysAllocStringLenFunction = BSTR(WINAPI*)(const OLECHAR*, UINT);
+
+BSTR allocate_bstr(const std::wstring& text) {
+  static const auto allocate = winapi::system_function_as<SysAllocStringLenFunction>(L"oleaut32.dll", "SysAllocStringLen");
+  return allocate ? allocate(text.data(), static_cast<UINT>(text.size())) : nullptr;
+}
 
 // Interface identities are taken with __uuidof: the import library of oleacc.dll also has an
 // IID_IAccessible, a thunk that is no GUID, which the linker may pick.
@@ -58,13 +71,13 @@ class NamedAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     if (!is_self(child)) return standard_->get_accName(child, name);
     if (name == nullptr) return E_POINTER;
-    *name = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
+    *name = allocate_bstr(name_);
     return *name != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (role_ == 0 || !is_self(child)) return standard_->get_accRole(child, role);
     if (role == nullptr) return E_POINTER;
-    VariantInit(role);
+    *role = VARIANT{};
     role->vt = VT_I4;
     role->lVal = role_;
     return S_OK;
@@ -151,8 +164,13 @@ LRESULT CALLBACK named_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 LRESULT accessible_object(HWND window, WPARAM wparam, LPARAM lparam, const std::wstring& name, long role) {
   if (static_cast<LONG>(lparam) != OBJID_CLIENT) return 0;
+  static const auto create_standard =
+      winapi::system_function_as<CreateStdAccessibleObjectFunction>(L"oleacc.dll", "CreateStdAccessibleObject");
+  static const auto lresult_from_object =
+      winapi::system_function_as<LresultFromObjectFunction>(L"oleacc.dll", "LresultFromObject");
+  if (create_standard == nullptr || lresult_from_object == nullptr || !winapi::com_on_this_thread()) return 0;
   IAccessible* standard = nullptr;
-  if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))) ||
+  if (FAILED(create_standard(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))) ||
       standard == nullptr) {
     return 0;
   }
@@ -161,7 +179,7 @@ LRESULT accessible_object(HWND window, WPARAM wparam, LPARAM lparam, const std::
     standard->Release();
     return 0;
   }
-  const LRESULT result = LresultFromObject(__uuidof(IAccessible), wparam, named);
+  const LRESULT result = lresult_from_object(__uuidof(IAccessible), wparam, named);
   named->Release();  // LresultFromObject holds its own reference
   return result > 0 ? result : 0;
 }

@@ -28,9 +28,6 @@ void enter_executable_folder() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   miaohui::set_fatal_error_report(&miaohui::win32::fatal_error_box());
   enter_executable_folder();
-  // COM on the UI thread, single-threaded: the controls' accessible objects are handed to
-  // screen readers through it, and the shell's link opening asks for it.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   // The common controls of the manifest (version 6, in the system's look).
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -42,6 +39,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windows.message_loop();
   }
   miaohui::http_client_close();
-  if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }
