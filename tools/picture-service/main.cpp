@@ -1,6 +1,5 @@
 // picture-service: a stand-in for the picture services behind the host slots. It answers a
 // GET of any picture kind's request URL with a picture drawn for that request.
-#include <QCryptographicHash>
 #include <QGuiApplication>
 
 #include <arpa/inet.h>
@@ -20,6 +19,7 @@
 #include <string_view>
 #include <thread>
 
+#include "etag.h"
 #include "http_server.h"
 #include "pictures.h"
 #include "service_request.h"
@@ -41,14 +41,8 @@ miaohui::Answer page(int status) {
   return {status, "text/html; charset=utf-8", text, "", ""};
 }
 
-// A strong validator: the same bytes, the same tag, in every process of the same build. A tag
-// tells versions of one picture apart and guards nothing, so it is SHA-1's first 128 bits:
-// Qt's SHA-256 took 1.5 ms of a picture's 7 to 15, SHA-1 0.2.
 std::string etag_of(const std::vector<std::uint8_t>& bytes) {
-  const QByteArray digest = QCryptographicHash::hash(
-      QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
-      QCryptographicHash::Sha1);
-  return "\"" + digest.left(16).toHex().toStdString() + "\"";
+  return miaohui::strong_etag(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // A request's answer never changes, so caches may keep it for a day.

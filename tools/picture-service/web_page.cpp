@@ -1,27 +1,17 @@
 #include "web_page.h"
 
-#include <QCryptographicHash>
-
 #include <string>
 #include <vector>
 
+#include "etag.h"
+
 namespace miaohui {
-
-namespace {
-
-std::string etag_of(std::string_view bytes) {
-  const QByteArray digest =
-      QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
-  return "\"" + digest.left(16).toHex().toStdString() + "\"";
-}
-
-}  // namespace
 
 std::optional<Answer> web_page(std::string_view target) {
   // The tags are the same for the life of the build; worked out once, on first use.
   static const std::vector<std::string> etags = [] {
     std::vector<std::string> tags;
-    for (const WebFile& f : web_files()) tags.push_back(etag_of(f.body));
+    for (const WebFile& f : web_files()) tags.push_back(strong_etag(f.body));
     return tags;
   }();
   // A link passed around may gain a query ("/?from=..."): the page is the same.
