@@ -1,6 +1,7 @@
 #include "win32/dpi.h"
 
 #include "app/design_rules.h"
+#include "winapi/system_library.h"
 
 namespace miaohui::win32 {
 
@@ -8,8 +9,7 @@ namespace {
 
 template <class Function>
 Function user32_function(const char* name) {
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+  return winapi::system_function_as<Function>(L"user32.dll", name);
 }
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);

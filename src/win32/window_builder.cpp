@@ -193,7 +193,6 @@ std::unique_ptr<AppWindow> build_window(const WindowDesign& design, Win32Windows
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   window->use_dpi(dpi);
-  set_font(window->handle(), window->gui_font());
 
   // Created in the reverse of the design's order, the last row first.
   std::vector<HWND> made;
@@ -218,7 +217,6 @@ std::unique_ptr<AppWindow> build_window(const WindowDesign& design, Win32Windows
 void lay_out(AppWindow& window, UINT dpi) {
   if (dpi == 0 || dpi == window.dpi()) return;
   window.use_dpi(dpi);
-  set_font(window.handle(), window.gui_font());
   for (const AppWindow::Placed& control : window.controls()) place_control(*control.row, control.window, window);
   window.release_old_fonts();
   InvalidateRect(window.handle(), nullptr, TRUE);

@@ -1,8 +1,9 @@
 #pragma once
 
-// Functions of Windows' own DLLs that the program needs only now and then (COM, the
-// accessibility library), loaded at their first use instead of imported: an imported DLL is
-// loaded at every start, and these cost the start-up more than the rest of the program.
+// Functions of Windows' own DLLs looked up at run time instead of imported: those the program
+// needs only now and then (COM, the accessibility library), which would otherwise load at every
+// start, and those a Windows may lack (the per-monitor DPI functions before Windows 10), whose
+// import would stop the program before it starts.
 
 #include <windows.h>
 
