@@ -204,7 +204,7 @@ QImage screen_mask(const BoldText& text) {
   mask.fill(Qt::transparent);
   QPainter p(&mask);
   p.translate(-screen.topLeft());
-  draw_bold_text(p, text, Qt::white);
+  draw_bold_text(p, text, Qt::white, BoldFill::each_offset);
   return mask;
 }
 

@@ -1,9 +1,11 @@
 #include "ornaments.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -73,24 +75,114 @@ BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int 
   return out;
 }
 
-void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour) {
+namespace {
+
+// The octagon's corners (and the middle) at which the outline is laid to widen it by d on every
+// side, as a round stroke of half a pen would. Under a pixel of widening the diagonals add
+// nothing the eye sees: the four points and the middle are enough.
+std::vector<QPointF> widening_offsets(qreal d) {
+  const qreal e = d * 0.7071;
+  std::vector<QPointF> offsets{{-d, 0}, {d, 0}, {0, -d}, {0, d}};
+  if (d >= 1) offsets.insert(offsets.end(), {{-e, -e}, {e, -e}, {-e, e}, {e, e}});
+  offsets.emplace_back(0, 0);
+  return offsets;
+}
+
+// The outline laid at each offset, filled one over the other.
+void fill_at_offsets(QPainter& painter, const BoldText& text, const std::vector<QPointF>& offsets) {
+  for (const QPainterPath& piece : text.pieces) {
+    for (const QPointF& offset : offsets) painter.drawPath(piece.translated(offset));
+  }
+}
+
+// The same fills from one: the outline's coverage is rasterised once into a mask, and the
+// coverage of the outline moved by an offset is read from it between pixel centres
+// (bilinear). Filling one colour n times over leaves 1 - the product of (1 - coverage_i) of
+// it, which is what is drawn. A ninth of the rasteriser's work, which dominated a picture.
+void fill_widened(QPainter& painter, const BoldText& text, const std::vector<QPointF>& offsets, QPointF shift,
+                  const QColor& colour) {
+  const qreal reach = text.pixel_size * 0.045 / 2 + 2;
+  const QRectF box = text.outline.boundingRect().translated(shift).adjusted(-reach, -reach, reach, reach);
+  const QPoint origin(static_cast<int>(std::floor(box.left())), static_cast<int>(std::floor(box.top())));
+  const int w = static_cast<int>(std::ceil(box.right())) - origin.x();
+  const int h = static_cast<int>(std::ceil(box.bottom())) - origin.y();
+  if (w <= 0 || h <= 0) return;
+
+  QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.translate(shift - QPointF(origin));
+    for (const QPainterPath& piece : text.pieces) p.drawPath(piece);
+  }
+  // The coverage with a border of clear pixels as wide as the farthest offset and one, so that
+  // a moved read never leaves it.
+  qreal farthest = 0;
+  for (const QPointF& offset : offsets) farthest = std::max({farthest, std::abs(offset.x()), std::abs(offset.y())});
+  const int pad = static_cast<int>(std::ceil(farthest)) + 1;
+  const int stride = w + 2 * pad;
+  std::vector<float> coverage(static_cast<std::size_t>(stride) * (h + 2 * pad), 0.0f);
+  for (int y = 0; y < h; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    float* out = &coverage[static_cast<std::size_t>(y + pad) * stride + pad];
+    for (int x = 0; x < w; ++x) out[x] = static_cast<float>(qAlpha(row[x])) * (1.0f / 255);
+  }
+
+  // What is left uncovered, pixel by pixel, after every laid outline.
+  std::vector<float> open(static_cast<std::size_t>(w) * h, 1.0f);
+  const float alpha = static_cast<float>(colour.alphaF());
+  for (const QPointF& offset : offsets) {
+    // Coverage at p of the outline moved by offset = coverage at p - offset.
+    const qreal sx = std::floor(-offset.x()), sy = std::floor(-offset.y());
+    const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
+    const float fx = static_cast<float>(-offset.x() - sx), fy = static_cast<float>(-offset.y() - sy);
+    const float w00 = alpha * (1 - fx) * (1 - fy), w10 = alpha * fx * (1 - fy);
+    const float w01 = alpha * (1 - fx) * fy, w11 = alpha * fx * fy;
+    for (int y = 0; y < h; ++y) {
+      const float* __restrict top = &coverage[static_cast<std::size_t>(y + pad + iy) * stride + pad + ix];
+      const float* __restrict bottom = top + stride;
+      float* __restrict left = &open[static_cast<std::size_t>(y) * w];
+      for (int x = 0; x < w; ++x) {
+        left[x] *= 1 - (top[x] * w00 + top[x + 1] * w10 + bottom[x] * w01 + bottom[x + 1] * w11);
+      }
+    }
+  }
+
+  // The colour at that coverage, laid over the picture as the fills would have been.
+  const QRgb opaque = colour.rgb();
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(mask.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int a = static_cast<int>(std::lround((1 - open[static_cast<std::size_t>(y) * w + x]) * 255));
+      row[x] = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), a));
+    }
+  }
+  painter.save();
+  painter.resetTransform();
+  painter.drawImage(origin, mask);
+  painter.restore();
+}
+
+}  // namespace
+
+void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour, BoldFill fill) {
   // Widened by half a pen (4.5 % of the size) on every side, as a round stroke of the outline
   // would: the outline filled at the eight corners of a small octagon and in the middle, which
   // costs a fraction of stroking it and leaves no notch at the ends of strokes.
+  const std::vector<QPointF> offsets = widening_offsets(text.pixel_size * 0.045 / 2);
+  const QTransform transform = painter.combinedTransform();
+  if (fill == BoldFill::one_mask && transform.type() <= QTransform::TxTranslate) {
+    fill_widened(painter, text, offsets, QPointF(transform.dx(), transform.dy()), colour);
+    return;
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
-  const qreal d = text.pixel_size * 0.045 / 2;
-  const qreal e = d * 0.7071;
-  const QPointF octagon[] = {{-d, 0}, {d, 0}, {0, -d}, {0, d}, {-e, -e}, {e, -e}, {-e, e}, {e, e}, {0, 0}};
-  // Under a pixel of widening the diagonals add nothing the eye sees: the four points and the
-  // middle are enough.
-  const int points = d < 1 ? 4 : 8;
-  for (const QPainterPath& piece : text.pieces) {
-    for (int i = 0; i < points; ++i) painter.drawPath(piece.translated(octagon[i]));
-    painter.drawPath(piece);
-  }
+  fill_at_offsets(painter, text, offsets);
   painter.restore();
 }
 
@@ -102,7 +194,7 @@ struct Stamp {
   QImage image;
 };
 
-Stamp stamp_of(const BoldText& bold, const QColor& colour) {
+Stamp stamp_of(const BoldText& bold, const QColor& colour, BoldFill fill) {
   const qreal margin = bold.pixel_size * 0.045 / 2 + 2;
   const QRectF box = bold.outline.boundingRect().adjusted(-margin, -margin, margin, margin);
   const QPoint origin(static_cast<int>(std::floor(box.left())), static_cast<int>(std::floor(box.top())));
@@ -111,7 +203,7 @@ Stamp stamp_of(const BoldText& bold, const QColor& colour) {
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.translate(-origin);
-  draw_bold_text(p, bold, colour);
+  draw_bold_text(p, bold, colour, fill);
   return {origin, std::move(image)};
 }
 
@@ -127,7 +219,7 @@ void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& t
   auto it = kept.find(key);
   if (it == kept.end()) {
     if (kept.size() >= 256) kept.clear();
-    it = kept.emplace(key, stamp_of(fit_bold_text(rect, text, max_px, min_px, alignment), colour)).first;
+    it = kept.emplace(key, stamp_of(fit_bold_text(rect, text, max_px, min_px, alignment), colour, BoldFill::one_mask)).first;
   }
   painter.drawImage(it->second.origin, it->second.image);
 }
@@ -141,7 +233,7 @@ void draw_bold_text_again(QPainter& painter, const BoldText& text, const QColor&
   } last;
   if (last.stamp.image.isNull() || last.pixel_size != text.pixel_size || last.colour != colour.rgba() ||
       last.outline != text.outline) {
-    last.stamp = stamp_of(text, colour);
+    last.stamp = stamp_of(text, colour, BoldFill::each_offset);
     last.outline = text.outline;
     last.pixel_size = text.pixel_size;
     last.colour = colour.rgba();

@@ -30,7 +30,13 @@ struct BoldText {
 };
 BoldText fit_bold_text(const QRectF& rect, const QString& text, int max_px, int min_px,
                        Qt::Alignment alignment = Qt::AlignCenter);
-void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour);
+// How the widening is filled. `one_mask` rasterises the outline once and reads the moved copies
+// from it between pixels: a ninth of the work, edges a shade softer. `each_offset` fills the
+// outline at every offset: sharper edges, which a palette picture (GIF) codes in fewer bytes.
+enum class BoldFill { one_mask, each_offset };
+
+void draw_bold_text(QPainter& painter, const BoldText& text, const QColor& colour,
+                    BoldFill fill = BoldFill::one_mask);
 
 // Bold fitted text (as draw_fitted_text draws it) for texts that come again and again, such as
 // an option's words: drawn once into an image, kept (a thread keeps up to 256), and laid where
@@ -40,7 +46,7 @@ void draw_kept_bold_text(QPainter& painter, const QRectF& rect, const QString& t
 
 // draw_bold_text for text drawn the same several times in a row (a banner's frames): the last
 // text a thread drew is kept as an image and laid again while the text, its place and colour
-// stay the same.
+// stay the same. Filled at each offset, for the banners' palettes.
 void draw_bold_text_again(QPainter& painter, const BoldText& text, const QColor& colour);
 
 // Draws one line of text in rect as a filled outline, in the pen's colour. Unlike drawText it
