@@ -3,9 +3,12 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace miaohui {
@@ -19,9 +22,17 @@ struct JpegError {
 
 [[noreturn]] void jump_out(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
+void install(JHUFF_TBL*& slot, const HuffmanTable& table, j_compress_ptr info) {
+  if (!slot) slot = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(info));
+  std::memcpy(slot->bits, table.bits.data(), table.bits.size());
+  std::memset(slot->huffval, 0, sizeof slot->huffval);
+  std::memcpy(slot->huffval, table.symbols.data(), std::min(table.symbols.size(), sizeof slot->huffval));
+  slot->sent_table = FALSE;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality) {
+std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const JpegHuffman* huffman) {
   if (image.format() != QImage::Format_RGB32 || image.isNull()) return {};
   jpeg_compress_struct info{};
   JpegError error{};
@@ -40,7 +51,14 @@ std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality) {
     info.in_color_space = JCS_EXT_BGRX;  // Format_RGB32 on a little-endian machine
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
-    info.optimize_coding = TRUE;  // Huffman tables made for the picture: some 5 % smaller, same pixels
+    if (huffman) {
+      for (int i = 0; i < 2; ++i) {
+        install(info.dc_huff_tbl_ptrs[i], huffman->dc[static_cast<std::size_t>(i)], &info);
+        install(info.ac_huff_tbl_ptrs[i], huffman->ac[static_cast<std::size_t>(i)], &info);
+      }
+    } else {
+      info.optimize_coding = TRUE;  // Huffman tables made for the picture: some 5 % smaller, same pixels
+    }
     info.density_unit = 1;  // 96 dots an inch, as the pictures are meant for screens
     info.X_density = info.Y_density = 96;
     jpeg_start_compress(&info, TRUE);
@@ -53,6 +71,143 @@ std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality) {
   }
   jpeg_destroy_compress(&info);
   std::free(buffer);
+  return out;
+}
+
+HuffmanTable huffman_table(const std::array<std::uint32_t, 256>& frequencies) {
+  // Symbol 256 is a reserved one of frequency 1: it takes the code of all ones, which a JPEG
+  // may not use, and is dropped at the end.
+  constexpr int reserved = 256;
+  std::array<std::uint64_t, 257> freq{};
+  std::copy(frequencies.begin(), frequencies.end(), freq.begin());
+  freq[reserved] = 1;
+  std::array<int, 257> size{};  // each symbol's code length
+  std::array<int, 257> next{};  // the symbols of one subtree, chained
+  next.fill(-1);
+  for (;;) {
+    // The two least frequent subtrees (on a tie, the higher symbol), joined.
+    int a = -1, b = -1;
+    for (int i = 0; i <= reserved; ++i) {
+      if (freq[i] == 0) continue;
+      if (a < 0 || freq[i] <= freq[a]) {
+        b = a;
+        a = i;
+      } else if (b < 0 || freq[i] <= freq[b]) {
+        b = i;
+      }
+    }
+    if (b < 0) break;
+    freq[a] += freq[b];
+    freq[b] = 0;
+    for (int i = a;; i = next[i]) {
+      ++size[i];
+      if (next[i] < 0) {
+        next[i] = b;
+        break;
+      }
+    }
+    for (int i = b; i >= 0; i = next[i]) ++size[i];
+  }
+  std::array<int, 258> count{};  // how many codes of each length
+  for (int length : size) {
+    if (length > 0) ++count[static_cast<std::size_t>(length)];
+  }
+  // Codes over 16 bits moved up (Annex K.3): two longest leaves hang off a shorter one.
+  for (int i = 257; i > 16; --i) {
+    while (count[static_cast<std::size_t>(i)] > 0) {
+      int j = i - 2;
+      while (count[static_cast<std::size_t>(j)] == 0) --j;
+      count[static_cast<std::size_t>(i)] -= 2;
+      count[static_cast<std::size_t>(i - 1)] += 1;
+      count[static_cast<std::size_t>(j + 1)] += 2;
+      count[static_cast<std::size_t>(j)] -= 1;
+    }
+  }
+  int longest = 16;
+  while (longest > 0 && count[static_cast<std::size_t>(longest)] == 0) --longest;
+  if (longest > 0) --count[static_cast<std::size_t>(longest)];  // the reserved code's
+
+  HuffmanTable table;
+  for (int i = 1; i <= 16; ++i) table.bits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count[static_cast<std::size_t>(i)]);
+  // Symbols in order of their lengths before the move, then of their values: the shortest codes
+  // go to the most frequent.
+  for (int length = 1; length <= 256; ++length) {
+    for (int symbol = 0; symbol < reserved; ++symbol) {
+      if (size[static_cast<std::size_t>(symbol)] == length) table.symbols.push_back(static_cast<std::uint8_t>(symbol));
+    }
+  }
+  return table;
+}
+
+namespace {
+
+// Code lengths by symbol from a JPEG's Huffman table segments (class 0 DC, 1 AC; id 0 or 1).
+struct StoredLengths {
+  std::array<std::array<std::array<int, 256>, 2>, 2> length{};  // [class][id][symbol], 0 = none
+  std::array<std::array<bool, 2>, 2> seen{};
+};
+
+std::optional<StoredLengths> stored_lengths(const std::vector<std::uint8_t>& jpeg) {
+  StoredLengths out;
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+    const std::size_t length = (jpeg[at + 2] << 8) | jpeg[at + 3];
+    const std::size_t end = at + 2 + length;
+    if (length < 2 || end > jpeg.size()) return std::nullopt;
+    if (jpeg[at + 1] == 0xC4) {
+      std::size_t p = at + 4;
+      while (p + 17 <= end) {
+        const int table_class = jpeg[p] >> 4, id = jpeg[p] & 15;
+        if (table_class > 1 || id > 1) return std::nullopt;
+        std::size_t symbol_at = p + 17;
+        for (int bits = 1; bits <= 16; ++bits) {
+          for (int n = 0; n < jpeg[p + static_cast<std::size_t>(bits)]; ++n) {
+            if (symbol_at >= end) return std::nullopt;
+            out.length[static_cast<std::size_t>(table_class)][static_cast<std::size_t>(id)][jpeg[symbol_at++]] = bits;
+          }
+        }
+        out.seen[static_cast<std::size_t>(table_class)][static_cast<std::size_t>(id)] = true;
+        p = symbol_at;
+      }
+    }
+    at = end;
+  }
+  return out;
+}
+
+// Every symbol a baseline 8-bit JPEG codes: DC, the size of a difference (0 to 11); AC, end of
+// block, sixteen zeros, and a run of 0 to 15 zeros with a value's size (1 to 10).
+bool baseline_symbol(int table_class, int symbol) {
+  if (table_class == 0) return symbol <= 11;
+  const int run = symbol >> 4, value_size = symbol & 15;
+  return symbol == 0x00 || symbol == 0xF0 || (run <= 15 && value_size >= 1 && value_size <= 10);
+}
+
+}  // namespace
+
+std::optional<JpegHuffman> jpeg_huffman_for(const QImage& sample, int quality) {
+  const std::optional<StoredLengths> stored = stored_lengths(encode_jpeg(sample, quality));
+  if (!stored) return std::nullopt;
+  JpegHuffman out;
+  for (int table_class = 0; table_class < 2; ++table_class) {
+    for (int id = 0; id < 2; ++id) {
+      if (!stored->seen[static_cast<std::size_t>(table_class)][static_cast<std::size_t>(id)]) return std::nullopt;
+      // A symbol the sample codes in n bits stands for about 2^-n of the symbols; one it never
+      // codes is given the least weight, so that it gets a code and costs the others little.
+      std::array<std::uint32_t, 256> frequencies{};
+      for (int symbol = 0; symbol < 256; ++symbol) {
+        const int length = stored->length[static_cast<std::size_t>(table_class)][static_cast<std::size_t>(id)]
+                                         [static_cast<std::size_t>(symbol)];
+        if (length > 0) {
+          frequencies[static_cast<std::size_t>(symbol)] = 1u << (24 - length);
+        } else if (baseline_symbol(table_class, symbol)) {
+          frequencies[static_cast<std::size_t>(symbol)] = 1;
+        }
+      }
+      HuffmanTable table = huffman_table(frequencies);
+      (table_class == 0 ? out.dc : out.ac)[static_cast<std::size_t>(id)] = std::move(table);
+    }
+  }
   return out;
 }
 

@@ -2,14 +2,41 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace miaohui {
 
-// Baseline JPEG with 4:2:0 chroma and Huffman tables made for the picture, straight from
-// libjpeg-turbo; image is Format_RGB32. Empty on failure.
-std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality);
+// A JPEG's Huffman tables as the file stores them: for each length from 1 to 16 how many codes
+// have it (bits[1..16]), and the symbols in the order of their codes.
+struct HuffmanTable {
+  std::array<std::uint8_t, 17> bits{};
+  std::vector<std::uint8_t> symbols;
+  bool operator==(const HuffmanTable&) const = default;
+};
+
+// Huffman tables for a family of pictures that differ only in a small part (one kind's
+// documents, each with its own name): the DC and AC tables of luminance [0] and chroma [1].
+struct JpegHuffman {
+  std::array<HuffmanTable, 2> dc, ac;
+  bool operator==(const JpegHuffman&) const = default;
+};
+
+// Baseline JPEG with 4:2:0 chroma, straight from libjpeg-turbo; image is Format_RGB32. With
+// huffman, its tables code the picture in one pass; without, tables are made for the picture
+// (a second pass over its coefficients). Empty on failure.
+std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const JpegHuffman* huffman = nullptr);
+
+// Tables made for sample (as encode_jpeg without tables makes them) that code every symbol a
+// baseline JPEG may hold, those the sample never uses with long codes: any picture can be coded
+// with them, a picture like the sample in nearly the bytes of its own tables. None on failure.
+std::optional<JpegHuffman> jpeg_huffman_for(const QImage& sample, int quality);
+
+// The code lengths (at most 16) that frequencies give, as the JPEG standard makes them (its
+// Annex K.2 and K.3, no code of all ones), as a table. Symbols of frequency 0 get no code.
+HuffmanTable huffman_table(const std::array<std::uint32_t, 256>& frequencies);
 
 // The row filters a PNG writer may choose among, as libpng's PNG_FILTER_* bits.
 enum PngFilters : int { png_filter_none = 0x08, png_filter_sub = 0x10, png_filter_up = 0x20, png_filter_avg = 0x40,

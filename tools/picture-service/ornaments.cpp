@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
 
@@ -151,13 +152,16 @@ void fill_widened(QPainter& painter, const BoldText& text, const std::vector<QPo
     }
   }
 
-  // The colour at that coverage, laid over the picture as the fills would have been.
+  // The colour at that coverage, premultiplied, laid over the picture as the fills would have
+  // been.
   const QRgb opaque = colour.rgb();
+  const std::uint32_t r = qRed(opaque), g = qGreen(opaque), b = qBlue(opaque);
   for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(mask.scanLine(y));
+    QRgb* __restrict row = reinterpret_cast<QRgb*>(mask.scanLine(y));
+    const float* __restrict left = &open[static_cast<std::size_t>(y) * w];
     for (int x = 0; x < w; ++x) {
-      const int a = static_cast<int>(std::lround((1 - open[static_cast<std::size_t>(y) * w + x]) * 255));
-      row[x] = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), a));
+      const std::uint32_t a = static_cast<std::uint32_t>((1 - left[x]) * 255 + 0.5f);
+      row[x] = (a << 24) | ((r * a + 127) / 255) << 16 | ((g * a + 127) / 255) << 8 | ((b * a + 127) / 255);
     }
   }
   painter.save();

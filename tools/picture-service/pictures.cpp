@@ -39,6 +39,7 @@ struct Still {
   std::vector<QImage> frames;
   std::vector<QRect> bands;         // a GIF's: where each frame's request layer draws
   std::optional<GifFrames> coded;   // a GIF's frames, coded but for their bands
+  std::optional<JpegHuffman> huffman;  // a JPEG's Huffman tables, made for the layer
   std::size_t bytes = 0;
 };
 
@@ -83,6 +84,14 @@ Still draw_still(Format format, const PictureText& text) {
     }
     still.coded.emplace(still.frames, make_gif_palette(frames), std::move(bands), gif_delay_cs);
     still.bytes += still.coded->kept_bytes();
+  }
+  if (format == Format::jpeg) {
+    // Huffman tables made once for the layer with the sample texts on it serve every request
+    // drawn on it: the name changes a small part of the picture, and coding then takes one
+    // pass instead of two.
+    QImage sample = still.frames.front();
+    paint(sample, format, text, 0, Layer::request);
+    still.huffman = jpeg_huffman_for(sample, jpeg_quality);
   }
   return still;
 }
@@ -247,7 +256,9 @@ Picture make_picture(const ServiceRequest& request) {
 
   Picture picture;
   switch (format) {
-    case Format::jpeg: picture = {encode_jpeg(frames.front(), jpeg_quality), "image/jpeg"}; break;
+    case Format::jpeg:
+      picture = {encode_jpeg(frames.front(), jpeg_quality, still->huffman ? &*still->huffman : nullptr), "image/jpeg"};
+      break;
     case Format::png: picture = {encode_png(frames.front(), png_level, png_filters), "image/png"}; break;
     case Format::gif: picture = {still->coded->encode(frames), "image/gif"}; break;
   }
