@@ -66,11 +66,12 @@ void pictures(int n, std::string_view only) {
 
     double encoder = 0;
     if (last.content_type == "image/jpeg") {
-      // One pass with tables made beforehand, as the service codes a request's picture.
+      // The whole picture in one pass with tables made beforehand and a restart marker every
+      // row of MCUs, as the service's answer is coded.
       const QImage image = decode_frames(last.bytes, QImage::Format_RGB32).front();
       const std::optional<JpegHuffman> tables = jpeg_huffman_for(image, 85);
       start = cpu_ms();
-      for (int i = 0; i < n; ++i) encode_jpeg(image, 85, tables ? &*tables : nullptr);
+      for (int i = 0; i < n; ++i) encode_jpeg(image, 85, tables ? &*tables : nullptr, true);
       encoder = (cpu_ms() - start) / n;
     } else if (last.content_type == "image/png") {
       const QImage image = decode_frames(last.bytes, QImage::Format_ARGB32_Premultiplied).front();

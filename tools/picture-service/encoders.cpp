@@ -32,8 +32,15 @@ void install(JHUFF_TBL*& slot, const HuffmanTable& table, j_compress_ptr info) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const JpegHuffman* huffman) {
-  if (image.format() != QImage::Format_RGB32 || image.isNull()) return {};
+namespace {
+
+// Codes the rows [top, top + height) of image as a picture of their own; with restart_every_row,
+// a restart marker ends each row of MCUs (16 pixel rows with 4:2:0 chroma) but the last.
+std::vector<std::uint8_t> code_jpeg(const QImage& image, int top, int height, int quality, const JpegHuffman* huffman,
+                                    bool restart_every_row) {
+  if (image.format() != QImage::Format_RGB32 || image.isNull() || top < 0 || height <= 0 || top + height > image.height()) {
+    return {};
+  }
   jpeg_compress_struct info{};
   JpegError error{};
   info.err = jpeg_std_error(&error.manager);
@@ -46,7 +53,7 @@ std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const Jp
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(image.width());
-    info.image_height = static_cast<JDIMENSION>(image.height());
+    info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = 4;
     info.in_color_space = JCS_EXT_BGRX;  // Format_RGB32 on a little-endian machine
     jpeg_set_defaults(&info);
@@ -59,11 +66,12 @@ std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const Jp
     } else {
       info.optimize_coding = TRUE;  // Huffman tables made for the picture: some 5 % smaller, same pixels
     }
+    if (restart_every_row) info.restart_in_rows = 1;
     info.density_unit = 1;  // 96 dots an inch, as the pictures are meant for screens
     info.X_density = info.Y_density = 96;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-      JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(static_cast<int>(info.next_scanline)));
+      JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(top + static_cast<int>(info.next_scanline)));
       jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -71,6 +79,105 @@ std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const Jp
   }
   jpeg_destroy_compress(&info);
   std::free(buffer);
+  return out;
+}
+
+// Where a JPEG's scan data begins: after its start-of-scan segment. 0 when there is none.
+std::size_t scan_start(const std::vector<std::uint8_t>& jpeg) {
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+    const std::size_t end = at + 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+    if (end > jpeg.size()) return 0;
+    if (jpeg[at + 1] == 0xDA) return end;
+    at = end;
+  }
+  return 0;
+}
+
+// The coded rows of MCUs of a JPEG's scan, split at its restart markers (the markers left out);
+// the scan ends with the end-of-image marker. Empty when the JPEG is not so made.
+std::vector<std::vector<std::uint8_t>> scan_rows(const std::vector<std::uint8_t>& jpeg, std::size_t start) {
+  std::vector<std::vector<std::uint8_t>> rows;
+  if (start == 0 || jpeg.size() < start + 2 || jpeg[jpeg.size() - 2] != 0xFF || jpeg.back() != 0xD9) return rows;
+  const std::size_t end = jpeg.size() - 2;
+  std::size_t from = start;
+  for (std::size_t at = start; at + 1 < end; ++at) {
+    // In coded data a 0xFF byte is followed by 0x00; a restart marker is 0xFF 0xD0 to 0xD7.
+    if (jpeg[at] == 0xFF && jpeg[at + 1] >= 0xD0 && jpeg[at + 1] <= 0xD7) {
+      rows.emplace_back(jpeg.begin() + static_cast<std::ptrdiff_t>(from), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
+      from = at + 2;
+      ++at;
+    }
+  }
+  rows.emplace_back(jpeg.begin() + static_cast<std::ptrdiff_t>(from), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+  return rows;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const JpegHuffman* huffman,
+                                      bool restart_every_row) {
+  return code_jpeg(image, 0, image.height(), quality, huffman, restart_every_row);
+}
+
+JpegRows::JpegRows(const QImage& base, int quality, const JpegHuffman& tables)
+    : base_(base), quality_(quality), tables_(tables) {
+  const std::vector<std::uint8_t> whole = code_jpeg(base, 0, base.height(), quality, &tables, true);
+  const std::size_t start = scan_start(whole);
+  rows_ = scan_rows(whole, start);
+  if (rows_.size() != static_cast<std::size_t>((base.height() + row_height - 1) / row_height)) {
+    rows_.clear();
+    return;
+  }
+  head_.assign(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+std::size_t JpegRows::kept_bytes() const {
+  std::size_t bytes = head_.size();
+  for (const auto& row : rows_) bytes += row.size();
+  return bytes;
+}
+
+std::vector<std::uint8_t> JpegRows::encode(const QImage& image) const {
+  if (!valid() || image.size() != base_.size() || image.format() != base_.format()) return {};
+  const int height = image.height();
+  const int count = static_cast<int>(rows_.size());
+  const auto same_row = [&](int row) {
+    if (image.constBits() == base_.constBits()) return true;
+    const int bottom = std::min(height, (row + 1) * row_height);
+    for (int y = row * row_height; y < bottom; ++y) {
+      if (std::memcmp(image.constScanLine(y), base_.constScanLine(y), static_cast<std::size_t>(image.bytesPerLine())) != 0) {
+        return false;
+      }
+    }
+    return true;
+  };
+
+  std::vector<std::uint8_t> out = head_;
+  out.reserve(kept_bytes() + kept_bytes() / 4);
+  for (int row = 0; row < count;) {
+    if (same_row(row)) {
+      out.insert(out.end(), rows_[static_cast<std::size_t>(row)].begin(), rows_[static_cast<std::size_t>(row)].end());
+      if (row + 1 < count) out.insert(out.end(), {0xFF, static_cast<std::uint8_t>(0xD0 + row % 8)});
+      ++row;
+      continue;
+    }
+    // A run of changed rows, coded together: its own restart markers are numbered from its
+    // first row, so each row's bytes are taken and the markers numbered as in the whole.
+    int last = row + 1;
+    while (last < count && !same_row(last)) ++last;
+    const int top = row * row_height;
+    const std::vector<std::uint8_t> run =
+        code_jpeg(image, top, std::min(height, last * row_height) - top, quality_, &tables_, true);
+    const std::vector<std::vector<std::uint8_t>> coded = scan_rows(run, scan_start(run));
+    if (coded.size() != static_cast<std::size_t>(last - row)) return {};
+    for (const auto& bytes : coded) {
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      if (row + 1 < count) out.insert(out.end(), {0xFF, static_cast<std::uint8_t>(0xD0 + row % 8)});
+      ++row;
+    }
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
   return out;
 }
 

@@ -26,8 +26,33 @@ struct JpegHuffman {
 
 // Baseline JPEG with 4:2:0 chroma, straight from libjpeg-turbo; image is Format_RGB32. With
 // huffman, its tables code the picture in one pass; without, tables are made for the picture
-// (a second pass over its coefficients). Empty on failure.
-std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const JpegHuffman* huffman = nullptr);
+// (a second pass over its coefficients). With restart_every_row, a restart marker follows each
+// row of MCUs but the last. Empty on failure.
+std::vector<std::uint8_t> encode_jpeg(const QImage& image, int quality, const JpegHuffman* huffman = nullptr,
+                                      bool restart_every_row = false);
+
+// A still picture's JPEG kept row of MCUs by row (16 pixel rows, each a restart interval of
+// its own, so each coded alone), for pictures drawn over a copy of it: such a picture's rows
+// that are the same as the still's are taken from the still's coding, only the others coded.
+// The bytes are those of encode_jpeg(picture, quality, &tables, true).
+class JpegRows {
+ public:
+  static constexpr int row_height = 16;
+
+  JpegRows(const QImage& still, int quality, const JpegHuffman& tables);
+  bool valid() const { return !rows_.empty(); }
+  std::size_t kept_bytes() const;
+
+  // picture: the still's size and format. Empty on failure.
+  std::vector<std::uint8_t> encode(const QImage& picture) const;
+
+ private:
+  QImage base_;
+  int quality_;
+  JpegHuffman tables_;
+  std::vector<std::uint8_t> head_;                // the file up to its scan data
+  std::vector<std::vector<std::uint8_t>> rows_;   // each row's coded bytes, its marker left out
+};
 
 // Tables made for sample (as encode_jpeg without tables makes them) that code every symbol a
 // baseline JPEG may hold, those the sample never uses with long codes: any picture can be coded

@@ -39,7 +39,7 @@ struct Still {
   std::vector<QImage> frames;
   std::vector<QRect> bands;         // a GIF's: where each frame's request layer draws
   std::optional<GifFrames> coded;   // a GIF's frames, coded but for their bands
-  std::optional<JpegHuffman> huffman;  // a JPEG's Huffman tables, made for the layer
+  std::optional<JpegRows> coded_rows;  // a JPEG's coding, row of MCUs by row
   std::size_t bytes = 0;
 };
 
@@ -89,9 +89,15 @@ Still draw_still(Format format, const PictureText& text) {
     // Huffman tables made once for the layer with the sample texts on it serve every request
     // drawn on it: the name changes a small part of the picture, and coding then takes one
     // pass instead of two.
+    // The layer itself is kept coded row by row with them: a request codes only the rows its
+    // text changed.
     QImage sample = still.frames.front();
     paint(sample, format, text, 0, Layer::request);
-    still.huffman = jpeg_huffman_for(sample, jpeg_quality);
+    if (const std::optional<JpegHuffman> tables = jpeg_huffman_for(sample, jpeg_quality)) {
+      still.coded_rows.emplace(still.frames.front(), jpeg_quality, *tables);
+      if (!still.coded_rows->valid()) throw std::runtime_error("the still layer could not be encoded");
+      still.bytes += still.coded_rows->kept_bytes();
+    }
   }
   return still;
 }
@@ -257,7 +263,8 @@ Picture make_picture(const ServiceRequest& request) {
   Picture picture;
   switch (format) {
     case Format::jpeg:
-      picture = {encode_jpeg(frames.front(), jpeg_quality, still->huffman ? &*still->huffman : nullptr), "image/jpeg"};
+      picture = {still->coded_rows ? still->coded_rows->encode(frames.front()) : encode_jpeg(frames.front(), jpeg_quality),
+                 "image/jpeg"};
       break;
     case Format::png: picture = {encode_png(frames.front(), png_level, png_filters), "image/png"}; break;
     case Format::gif: picture = {still->coded->encode(frames), "image/gif"}; break;

@@ -135,5 +135,55 @@ TEST(JpegHuffman, APictureLikeTheSampleCostsAboutTheBytesOfItsOwnTables) {
   EXPECT_LT(shared, own * 1.03);
 }
 
+// A still picture 1000 x 710 (neither side a multiple of 16) with something in every row.
+QImage still_picture() {
+  QImage image(1000, 710, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(240 - y / 4, 230 - x / 8, (x * y) % 64 + 150));
+  }
+  return image;
+}
+
+// Rows of MCUs taken from the still's coding where the picture is the same: the bytes are
+// those of the whole picture coded so, wherever the changes fall.
+TEST(JpegRows, APictureCodedOverTheStillIsTheWholePictureCodedWithRestarts) {
+  const QImage still = still_picture();
+  const std::optional<JpegHuffman> tables = jpeg_huffman_for(still, 85);
+  ASSERT_TRUE(tables);
+  const JpegRows rows(still, 85, *tables);
+  ASSERT_TRUE(rows.valid());
+
+  struct Change {
+    const char* name;
+    std::vector<QRect> rects;
+  };
+  const Change changes[] = {
+      {"nothing", {}},
+      {"one pixel in the first row", {{0, 0, 1, 1}}},
+      {"the last, short row", {{500, 700, 40, 10}}},
+      {"a band over three rows", {{100, 30, 600, 20}}},
+      {"apart: two runs", {{10, 100, 50, 5}, {10, 400, 50, 100}}},
+      {"every other row", {}},
+      {"everything", {{0, 0, 1000, 710}}},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    QImage picture = still.copy();
+    {
+      QPainter p(&picture);
+      for (const QRect& rect : change.rects) p.fillRect(rect, QColor(0xb0, 0x12, 0x1c));
+      if (std::string(change.name) == "every other row") {
+        for (int y = 0; y < picture.height(); y += 32) p.fillRect(QRect(300, y + 3, 9, 2), Qt::black);
+      }
+    }
+    const std::vector<std::uint8_t> bytes = rows.encode(picture);
+    EXPECT_EQ(bytes, encode_jpeg(picture, 85, &*tables, true));
+    const Image decoded = decode_jpeg(bytes);
+    ASSERT_FALSE(decoded.empty());
+    EXPECT_EQ(decoded.rgba, decode_jpeg(encode_jpeg(picture, 85, &*tables)).rgba) << "restarts change no pixel";
+  }
+  EXPECT_TRUE(rows.encode(still.copy(0, 0, 1000, 700)).empty()) << "a picture of another size";
+}
+
 }  // namespace
 }  // namespace miaohui
