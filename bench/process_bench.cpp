@@ -256,6 +256,11 @@ class WinePrefix {
     if (test::run_command({wine_run, "--session-start", folder_}).status != 0) fail("cannot make a Wine prefix");
     test::run_command({wine_run, "reg", "delete", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/f"},
                       {{"MIAOHUI_WINE_SESSION", folder_}});
+    // The Wine server and its system processes kept for the whole run, as Windows is running
+    // before a program starts. Left to itself the server ends a few seconds after its last
+    // program, and the next start begins it again: some 70 ms that fell on some starts of each
+    // program and not on others, as the seconds between starts fell.
+    test::run_command({"wineserver", "-p"}, {{"WINEPREFIX", folder_ + "/prefix"}, {"HOME", folder_ + "/home"}});
   }
   ~WinePrefix() { test::run_command({wine_run, "--session-end", folder_}); }
   WinePrefix(const WinePrefix&) = delete;

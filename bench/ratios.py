@@ -95,6 +95,15 @@ def main(path, process_path, windows_path):
         rows.append(("start-up/windows",
                      f"{start['miaohui']:.1f} ms vs bare Win32 {start['reference']:.1f} ms = {ratio:.2f}",
                      "within 1.3 x", "met" if ratio <= 1.3 else "NOT MET"))
+        # Under Wine in this virtual machine the starts of both programs fall into two or three
+        # groups some 15 to 70 ms apart, by how the host schedules the processes Wine talks
+        # between; the median lands in one group or another as the counts fall. The fastest
+        # start of each is the program's own cost with the least of that in it.
+        fastest = {k: min(v) for k, v in process["startup_ms"].items()}
+        ratio = fastest["miaohui"] / fastest["reference"]
+        rows.append(("start-up/windows, fastest",
+                     f"{fastest['miaohui']:.1f} ms vs bare Win32 {fastest['reference']:.1f} ms = {ratio:.2f}",
+                     "within 1.3 x", "met" if ratio <= 1.3 else "NOT MET"))
         ratio = rss["miaohui_welcome"] / rss["reference"]
         rows.append(("memory/windows",
                      f"{rss['miaohui_welcome']:.1f} MB vs bare Win32 {rss['reference']:.1f} MB = {ratio:.2f}",
@@ -105,7 +114,7 @@ def main(path, process_path, windows_path):
 
     width = max(len(r[1]) for r in rows)
     for name, value, goal, verdict in rows:
-        print(f"{name:24} {value:{width}}  {goal:22} {verdict}")
+        print(f"{name:26} {value:{width}}  {goal:22} {verdict}")
     if load:
         print(f"load average (1, 5, 15 min) before the process benchmark {load['before']}, after {load['after']}")
 
