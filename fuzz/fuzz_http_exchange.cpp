@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "http_exchange.h"
+#include "http_fuzz_support.h"
 #include "service_request.h"
 #include "service_routes.h"
 
@@ -22,11 +23,7 @@ using miaohui::Answer;
 using miaohui::HttpExchange;
 using Phase = HttpExchange::Phase;
 
-const miaohui::WebFile web_files[] = {
-    {"/", "text/html; charset=utf-8", "<!DOCTYPE html><title>t</title>"},
-    {"/page.css", "text/css; charset=utf-8", "body{}"},
-    {"/page.js", "text/javascript; charset=utf-8", "'use strict';"},
-};
+using miaohui::fuzz::web_files;
 
 Answer error_page(int status) { return {status, "text/html; charset=utf-8", "<h1>" + std::to_string(status) + "</h1>", "", ""}; }
 
@@ -168,13 +165,7 @@ std::string converse(std::string_view bytes, const miaohui::HeadLimits& limits, 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  miaohui::HeadLimits limits;
-  switch (data[0] % 4) {
-    case 0: break;  // the defaults
-    case 1: limits = {64, 256, 4}; break;
-    case 2: limits = {16, 48, 1}; break;
-    case 3: limits = {8u + data[0] / 4, 24u + data[0] / 2, data[0] % 7u}; break;
-  }
+  const miaohui::HeadLimits limits = miaohui::fuzz::limits_of(data[0]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::string whole = converse(bytes, limits, [](std::size_t left) { return left; });
   // Pieces of 1 to 64 bytes by a small generator the second byte seeds, at most 128 of them.

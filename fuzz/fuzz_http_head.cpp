@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "http_fuzz_support.h"
 #include "http_head.h"
 
 namespace {
@@ -55,13 +56,7 @@ void check_accepted(std::string_view bytes, const HeadResult& r, const HeadLimit
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  HeadLimits limits;
-  switch (data[0] % 4) {
-    case 0: break;  // the defaults
-    case 1: limits = {64, 256, 4}; break;
-    case 2: limits = {16, 48, 1}; break;
-    case 3: limits = {8u + data[0] / 4, 24u + data[0] / 2, data[0] % 7u}; break;
-  }
+  const HeadLimits limits = miaohui::fuzz::limits_of(data[0]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const HeadResult whole = miaohui::read_request_head(bytes, limits);
   switch (whole.state) {

@@ -9,6 +9,7 @@
 #include "request/option_lists.h"
 #include "request/picture_kind.h"
 #include "request/request_url.h"
+#include "http_fuzz_support.h"
 #include "service_request.h"
 #include "service_routes.h"
 
@@ -16,11 +17,7 @@ namespace {
 
 using miaohui::Route;
 
-const miaohui::WebFile web_files[] = {
-    {"/", "text/html; charset=utf-8", "<!DOCTYPE html>"},
-    {"/page.css", "text/css; charset=utf-8", "body{}"},
-    {"/page.js", "text/javascript; charset=utf-8", "'use strict';"},
-};
+using miaohui::fuzz::web_files;
 
 // The list index an option field stands for when the program could have sent it: "0" for none,
 // else the index + 1 in plain digits; -2 for any other field.
