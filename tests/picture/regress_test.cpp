@@ -73,7 +73,9 @@ std::vector<fs::path> regression_files() {
   std::vector<fs::path> files;
   std::error_code ec;
   for (const auto& target : fs::directory_iterator(regressions_dir, ec)) {
-    if (!target.is_directory() || target.path().filename() == "fuzz_url_encode") continue;
+    // The inputs of the targets that decode; the service's and the name encoding's are no pictures.
+    const std::string name = target.path().filename().string();
+    if (!target.is_directory() || (name != "fuzz_picture" && !target_decoder(name))) continue;
     for (const auto& file : fs::directory_iterator(target.path())) {
       if (file.is_regular_file()) files.push_back(file.path());
     }

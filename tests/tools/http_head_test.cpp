@@ -25,6 +25,7 @@ TEST(HttpHead, RequestsAreReadOrRefusedWithTheirStatus) {
       {"", State::incomplete, 0},
       {"GET /" + std::string(70, 'a') + " HTTP/1.0\r\n\r\n", State::refused, 414},
       {"GET /" + std::string(70, 'a'), State::refused, 414},             // still coming, already too long
+      {"GET /" + std::string(50, 'a') + " HTTP/1.0\r", State::incomplete, 0},  // at the bound, its CR come
       {"GET / HTTP/1.0\r\nX: " + std::string(190, 'a') + "\r\n\r\n", State::refused, 431},
       {"GET / HTTP/1.0\r\nX: " + std::string(190, 'a'), State::refused, 431},
       {"GET / HTTP/1.0\r\na: 1\r\nb: 1\r\nc: 1\r\nd: 1\r\ne: 1\r\n\r\n", State::refused, 431},
@@ -33,6 +34,9 @@ TEST(HttpHead, RequestsAreReadOrRefusedWithTheirStatus) {
       {"GET  / HTTP/1.0\r\n\r\n", State::refused, 400},
       {"GET /a b HTTP/1.0\r\n\r\n", State::refused, 400},
       {"GET /\x01 HTTP/1.0\r\n\r\n", State::refused, 400},
+      {"GET a HTTP/1.0\r\n\r\n", State::refused, 400},                  // no path
+      {"GET http://h/a HTTP/1.0\r\n\r\n", State::refused, 400},
+      {"OPTIONS * HTTP/1.0\r\n\r\n", State::refused, 400},
       {"G(T / HTTP/1.0\r\n\r\n", State::refused, 400},
       {"GET / FTP/1.0\r\n\r\n", State::refused, 400},
       {"GET / HTTP/2.0\r\n\r\n", State::refused, 505},
@@ -40,6 +44,9 @@ TEST(HttpHead, RequestsAreReadOrRefusedWithTheirStatus) {
       {"GET / HTTP/1.0\r\nBad name: 1\r\n\r\n", State::refused, 400},
       {"GET / HTTP/1.0\r\nX: 1\r\n folded\r\n\r\n", State::refused, 400},
       {"GET / HTTP/1.0\r\nContent-Length: -1\r\n\r\n", State::refused, 400},
+      {"GET / HTTP/1.0\r\nX: a\rb\r\n\r\n", State::refused, 400},      // a CR not before LF
+      {"GET / HTTP/1.0\r\nX: a\r\r\n\r\n", State::refused, 400},
+      {std::string("GET / HTTP/1.0\r\nX: a\0b\r\n\r\n", 26), State::refused, 400},
       {std::string(300, '\n'), State::refused, 400},                     // empty lines without end
   };
   for (const auto& c : cases) {

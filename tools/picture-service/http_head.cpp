@@ -66,7 +66,12 @@ HeadResult read_request_head(std::string_view buffer, const HeadLimits& limits) 
     if (!line || !line->empty()) break;
     if (at > limits.head) return refused(400);
   }
-  if (!line) return buffer.size() - line_start > limits.request_line ? refused(414) : HeadResult{};
+  if (!line) {
+    // A request line still coming; a carriage return at its end may be the one before its line
+    // feed, no part of the line, so that it reads the same however the bytes are cut.
+    const std::size_t pending = buffer.size() - line_start - (buffer.ends_with('\r') ? 1 : 0);
+    return pending > limits.request_line ? refused(414) : HeadResult{};
+  }
   if (line->size() > limits.request_line) return refused(414);
 
   HeadResult result;
@@ -77,7 +82,8 @@ HeadResult read_request_head(std::string_view buffer, const HeadLimits& limits) 
   const std::string_view method = line->substr(0, sp1), target = line->substr(sp1 + 1, sp2 - sp1 - 1),
                          version = line->substr(sp2 + 1);
   if (method.empty() || !std::all_of(method.begin(), method.end(), is_token_char)) return refused(400);
-  if (target.empty() || std::any_of(target.begin(), target.end(), [](char c) {
+  // A path and query, as a browser sends them and nginx passes them on; no other form.
+  if (!target.starts_with('/') || std::any_of(target.begin(), target.end(), [](char c) {
         const auto b = static_cast<unsigned char>(c);
         return b <= 0x20 || b == 0x7F;
       })) {
@@ -106,7 +112,8 @@ HeadResult read_request_head(std::string_view buffer, const HeadLimits& limits) 
     const std::string_view name = line->substr(0, colon);
     if (!std::all_of(name.begin(), name.end(), is_token_char)) return refused(400);
     const std::string_view value = trim(line->substr(colon + 1));
-    if (value.find('\0') != std::string_view::npos) return refused(400);
+    // A NUL or a carriage return not ending the line: nginx refuses both, no browser sends them.
+    if (value.find_first_of(std::string_view("\0\r", 2)) != std::string_view::npos) return refused(400);
     if (same_name(name, "Host")) {
       if (has_host) return refused(400);
       has_host = true;

@@ -170,10 +170,7 @@ void HttpServer::accept_clients() {
     // With the table full, the client that has waited longest without completing a request
     // gives its place to the newcomer: slow and idle clients cannot keep others out.
     if (full) close_connection(longest_waiting());
-    Connection c;
-    c.fd = fd;
-    c.id = next_id_++;
-    c.peer = address_text(peer);
+    Connection c(fd, next_id_++, HttpExchange(address_text(peer), options_.limits, handlers_));
     c.phase_start = Clock::now();
     c.deadline = c.phase_start + std::chrono::milliseconds(options_.timeout_ms);
     epoll_event event{EPOLLIN | EPOLLRDHUP, {.u64 = c.id}};
@@ -188,7 +185,7 @@ void HttpServer::accept_clients() {
 std::uint64_t HttpServer::longest_waiting() const {
   const Connection* oldest = nullptr;
   for (const auto& [id, c] : connections_) {
-    if (c.phase == Phase::reading && (!oldest || c.phase_start < oldest->phase_start)) oldest = &c;
+    if (c.exchange.phase() == Phase::reading && (!oldest || c.phase_start < oldest->phase_start)) oldest = &c;
   }
   return oldest ? oldest->id : 0;
 }
@@ -203,11 +200,12 @@ void HttpServer::on_event(std::uint64_t id, std::uint32_t events) {
   const auto it = connections_.find(id);
   if (it == connections_.end()) return;
   Connection& c = it->second;
-  if (c.phase == Phase::reading && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+  const Phase phase = c.exchange.phase();
+  if (phase == Phase::reading && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
     read_from(c);
-  } else if (c.phase == Phase::writing && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
+  } else if (phase == Phase::writing && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))) {
     write_to(c);
-  } else if (c.phase == Phase::waiting && (events & (EPOLLHUP | EPOLLERR))) {
+  } else if (phase == Phase::waiting && (events & (EPOLLHUP | EPOLLERR))) {
     close_connection(id);  // the client is gone: its answer is dropped when it comes
   }
 }
@@ -219,106 +217,66 @@ void HttpServer::read_from(Connection& c) {
     close_connection(c.id);
     return;
   }
-  if (n > 0) c.in.append(buffer, static_cast<std::size_t>(n));
+  if (n > 0) c.exchange.receive(std::string_view(buffer, static_cast<std::size_t>(n)));
+  c.exchange.read_request();
   take_request(c);
 }
 
+// What the exchange read: nothing yet, a request to answer, or an answer to send at once.
 void HttpServer::take_request(Connection& c) {
-  const HeadResult result = read_request_head(c.in, options_.limits);
-  if (result.state == HeadResult::State::incomplete) return;
-  c.request_start = Clock::now();
-  c.request_time = std::time(nullptr);
-  if (result.state == HeadResult::State::refused) {
-    c.request_line.clear();
-    c.host.clear();
-    refuse(c, result.status);
-    return;
-  }
-  const RequestHead& head = result.head;
-  c.in.erase(0, head.size);
-  c.request_line = head.method + " " + head.target + " " + head.version;
-  c.host = head.host;
-  c.close_after = !head.keep_alive || head.has_body;  // a body is never read: the line ends here
-  if (handlers_.received) handlers_.received(head);
-  if (head.method != "GET" && head.method != "HEAD") {
-    refuse(c, 405);
-    return;
-  }
-  c.head = head;
-  c.phase = Phase::waiting;
-  set_events(c, 0);
-  if (options_.delay_ms > 0) {
-    delayed_.emplace(c.request_start + std::chrono::milliseconds(options_.delay_ms), c.id);
-  } else {
-    dispatch(c);
+  switch (c.exchange.phase()) {
+    case Phase::reading:
+      return;
+    case Phase::waiting:
+      set_events(c, 0);
+      if (options_.delay_ms > 0) {
+        delayed_.emplace(c.exchange.request_start() + std::chrono::milliseconds(options_.delay_ms), c.id);
+      } else {
+        dispatch(c);
+      }
+      return;
+    case Phase::writing:
+      start_writing(c);
+      return;
   }
 }
 
 void HttpServer::dispatch(Connection& c) {
   if (handlers_.quick) {
-    if (std::optional<Answer> a = handlers_.quick(*c.head)) {
+    if (std::optional<Answer> a = handlers_.quick(c.exchange.head())) {
       answer(c, std::move(*a));
       return;
     }
   }
   {
     std::lock_guard lock(jobs_mutex_);
-    jobs_.push_back({c.id, *c.head});
+    jobs_.push_back({c.id, c.exchange.head()});
   }
   jobs_cv_.notify_one();
 }
 
-void HttpServer::refuse(Connection& c, int status) {
-  c.close_after = true;
-  Answer a = handlers_.error ? handlers_.error(status) : Answer{status, "text/plain", "", "", ""};
-  a.status = status;
-  answer(c, std::move(a));
+void HttpServer::answer(Connection& c, Answer a) {
+  c.exchange.answer(std::move(a));
+  start_writing(c);
 }
 
-void HttpServer::answer(Connection& c, Answer a) {
-  const bool head_only = c.head && c.head->method == "HEAD";
-  if (a.status == 200 && !a.etag.empty() && c.head && etag_matches(c.head->if_none_match, a.etag)) {
-    a.status = 304;
-  }
-  const bool has_body = a.status != 304;
-  std::string& out = c.out;
-  out.clear();
+void HttpServer::start_writing(Connection& c) {
   c.sent = 0;
-  out += "HTTP/1.1 " + std::to_string(a.status) + " " + std::string(reason_phrase(a.status)) + "\r\n";
-  out += "Date: " + http_date(std::time(nullptr)) + "\r\n";
-  if (has_body) {
-    out += "Content-Type: " + a.content_type + "\r\n";
-    out += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
-  }
-  if (!a.etag.empty()) out += "ETag: " + a.etag + "\r\n";
-  if (!a.cache_control.empty()) out += "Cache-Control: " + a.cache_control + "\r\n";
-  for (const auto& [field, value] : a.headers) out += field + ": " + value + "\r\n";
-  if (a.status == 405) out += "Allow: GET, HEAD\r\n";
-  if (c.close_after) {
-    out += "Connection: close\r\n";
-  } else if (c.head && c.head->version == "HTTP/1.0") {
-    out += "Connection: keep-alive\r\n";
-  }
-  out += "\r\n";
-  c.status = a.status;
-  c.body_bytes = has_body && !head_only ? a.body.size() : 0;
-  if (c.body_bytes > 0) out += a.body;
-  c.head.reset();
-  c.phase = Phase::writing;
   c.deadline = Clock::now() + std::chrono::milliseconds(options_.timeout_ms);
   write_to(c);
 }
 
 void HttpServer::write_to(Connection& c) {
-  while (c.sent < c.out.size()) {
-    const ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+  const std::string& out = c.exchange.out();
+  while (c.sent < out.size()) {
+    const ssize_t n = send(c.fd, out.data() + c.sent, out.size() - c.sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EAGAIN) {
       set_events(c, EPOLLOUT);
       return;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (handlers_.log) handlers_.log(log_line(c));
+      if (handlers_.log) handlers_.log(c.exchange.log_line());
       close_connection(c.id);
       return;
     }
@@ -329,21 +287,17 @@ void HttpServer::write_to(Connection& c) {
 }
 
 void HttpServer::finish_request(Connection& c) {
-  if (handlers_.log) handlers_.log(log_line(c));
-  if (c.close_after) {
+  if (!c.exchange.finish()) {
     // Half-close, so that the client reads the whole answer before the line goes.
     shutdown(c.fd, SHUT_WR);
     close_connection(c.id);
     return;
   }
-  c.out.clear();
-  c.out.shrink_to_fit();
   c.sent = 0;
-  c.phase = Phase::reading;
   c.phase_start = Clock::now();
   c.deadline = c.phase_start + std::chrono::milliseconds(options_.timeout_ms);
   set_events(c, EPOLLIN | EPOLLRDHUP);
-  if (!c.in.empty()) take_request(c);  // the next request, sent before this answer
+  take_request(c);  // the next request, sent before this answer
 }
 
 void HttpServer::close_connection(std::uint64_t id) {
@@ -371,19 +325,14 @@ void HttpServer::sweep(Clock::time_point now) {
   if (!accepting_ && connections_.size() < options_.max_connections) resume_accepting();
   std::vector<std::uint64_t> late;
   for (const auto& [id, c] : connections_) {
-    if (c.phase != Phase::waiting && c.deadline <= now) late.push_back(id);
+    if (c.exchange.phase() != Phase::waiting && c.deadline <= now) late.push_back(id);
   }
   for (std::uint64_t id : late) {
     Connection& c = connections_.at(id);
-    if (c.phase == Phase::reading && c.in.find_first_not_of("\r\n") != std::string::npos) {
-      c.request_start = now;
-      c.request_time = std::time(nullptr);
-      c.request_line.clear();
-      c.host.clear();
-      c.in.clear();
-      refuse(c, 408);
+    if (c.exchange.time_out()) {
+      start_writing(c);
     } else {
-      if (c.phase == Phase::writing && handlers_.log) handlers_.log(log_line(c));
+      if (c.exchange.phase() == Phase::writing && handlers_.log) handlers_.log(c.exchange.log_line());
       close_connection(id);
     }
   }
@@ -426,11 +375,6 @@ void HttpServer::work() {
       // Only when wake-ups are already pending.
     }
   }
-}
-
-std::string HttpServer::log_line(const Connection& c) const {
-  return access_log_line({c.peer, c.request_time, c.request_line, c.status, c.body_bytes, c.host,
-                          std::chrono::duration<double>(Clock::now() - c.request_start).count()});
 }
 
 }  // namespace miaohui

@@ -19,30 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "access_log.h"
-#include "http_head.h"
+#include "http_exchange.h"
 #include "service_options.h"
 
 namespace miaohui {
-
-struct Answer {
-  int status = 200;
-  std::string content_type;
-  std::string body;
-  std::string etag;           // quoted; answers carrying one are compared with If-None-Match
-  std::string cache_control;  // empty: none sent
-  std::vector<std::pair<std::string, std::string>> headers = {};  // more fields, sent as they are
-};
-
-// What the server asks of the program built on it. quick runs on the loop and must not block:
-// it answers at once or leaves the request (nothing) to slow, which runs on a worker thread.
-struct Handlers {
-  std::function<std::optional<Answer>(const RequestHead&)> quick;
-  std::function<Answer(const RequestHead&)> slow;
-  std::function<Answer(int status)> error;             // the page of an error status
-  std::function<void(const RequestHead&)> received;    // each request, once its head is read
-  std::function<void(const std::string&)> log;         // one access-log line a request
-};
 
 // An HTTP/1.x server on one event loop with a bounded table of non-blocking connections, each
 // with its deadlines; complete requests that need real work go to a small pool of workers, so
@@ -65,24 +45,16 @@ class HttpServer {
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { reading, waiting, writing };
+  using Phase = HttpExchange::Phase;
+  // A client's socket and deadlines; its bytes and requests are its exchange's.
   struct Connection {
+    Connection(int fd, std::uint64_t id, HttpExchange exchange) : fd(fd), id(id), exchange(std::move(exchange)) {}
     int fd = -1;
     std::uint64_t id = 0;
-    std::string peer;
-    Phase phase = Phase::reading;
-    std::string in, out;
-    std::size_t sent = 0;
+    HttpExchange exchange;
+    std::size_t sent = 0;            // of the exchange's answer
     Clock::time_point deadline;      // reading: the head's; writing: the next progress's
     Clock::time_point phase_start;   // when the connection began waiting for this request
-    Clock::time_point request_start;
-    std::time_t request_time = 0;
-    bool close_after = false;
-    // For the access-log line.
-    std::string request_line, host;
-    int status = 0;
-    std::size_t body_bytes = 0;
-    std::optional<RequestHead> head;  // while waiting for its answer
   };
   struct Job {
     std::uint64_t id;
@@ -98,7 +70,7 @@ class HttpServer {
   void take_request(Connection& c);
   void dispatch(Connection& c);
   void answer(Connection& c, Answer a);
-  void refuse(Connection& c, int status);
+  void start_writing(Connection& c);
   void write_to(Connection& c);
   void finish_request(Connection& c);
   void close_connection(std::uint64_t id);
@@ -107,7 +79,6 @@ class HttpServer {
   void sweep(Clock::time_point now);
   void take_results();
   void work();
-  std::string log_line(const Connection& c) const;
 
   ServerOptions options_;
   Handlers handlers_;

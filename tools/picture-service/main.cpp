@@ -19,10 +19,12 @@
 #include <string_view>
 #include <thread>
 
+#include "access_log.h"
 #include "etag.h"
 #include "http_server.h"
 #include "pictures.h"
 #include "service_request.h"
+#include "service_routes.h"
 #include "web_page.h"
 
 namespace {
@@ -48,15 +50,7 @@ std::string etag_of(const std::vector<std::uint8_t>& bytes) {
 // A request's answer never changes, so caches may keep it for a day.
 constexpr const char* picture_cache_control = "public, max-age=86400";
 
-// The paths answered on the event loop, without drawing; then the web page's files (web_page.h);
-// any other path is a picture kind's or not found.
-struct Route {
-  std::string_view path;
-  miaohui::Answer (*answer)();
-};
-const Route routes[] = {
-    {"/healthz", [] { return miaohui::Answer{200, "text/plain; charset=utf-8", "ok\n", "", "no-store"}; }},
-};
+miaohui::Answer health() { return {200, "text/plain; charset=utf-8", "ok\n", "", "no-store"}; }
 
 }  // namespace
 
@@ -104,13 +98,16 @@ int main(int argc, char** argv) {
   std::mutex output;
 
   miaohui::Handlers handlers;
+  // Answered on the event loop, without drawing: all but a picture kind's target.
   handlers.quick = [](const miaohui::RequestHead& head) -> std::optional<miaohui::Answer> {
-    for (const Route& route : routes) {
-      if (head.target == route.path) return route.answer();
+    const miaohui::Route route = miaohui::route_target(head.target, miaohui::web_files());
+    switch (route.kind) {
+      case miaohui::Route::Kind::health: return health();
+      case miaohui::Route::Kind::web_file: return miaohui::web_page(route.web_file);
+      case miaohui::Route::Kind::picture: return std::nullopt;
+      case miaohui::Route::Kind::none: break;
     }
-    if (auto web = miaohui::web_page(head.target)) return web;  // the web page's files
-    if (!miaohui::read_request_target(head.target)) return page(404);
-    return std::nullopt;
+    return page(404);
   };
   handlers.slow = [](const miaohui::RequestHead& head) {
     const auto request = miaohui::read_request_target(head.target);
