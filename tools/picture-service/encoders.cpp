@@ -82,16 +82,32 @@ std::vector<std::uint8_t> code_jpeg(const QImage& image, int top, int height, in
   return out;
 }
 
-// Where a JPEG's scan data begins: after its start-of-scan segment. 0 when there is none.
-std::size_t scan_start(const std::vector<std::uint8_t>& jpeg) {
+// A marker segment of a JPEG's head: its marker and where its contents lie.
+struct Segment {
+  std::uint8_t marker;
+  std::size_t begin, end;
+};
+
+// The segments of a JPEG from its start up to and including its start of scan. Empty when the
+// file is not so made.
+std::vector<Segment> head_segments(const std::vector<std::uint8_t>& jpeg) {
+  std::vector<Segment> segments;
   std::size_t at = 2;
   while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-    const std::size_t end = at + 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
-    if (end > jpeg.size()) return 0;
-    if (jpeg[at + 1] == 0xDA) return end;
+    const std::size_t length = (jpeg[at + 2] << 8) | jpeg[at + 3];
+    const std::size_t end = at + 2 + length;
+    if (length < 2 || end > jpeg.size()) return {};
+    segments.push_back({jpeg[at + 1], at + 4, end});
+    if (jpeg[at + 1] == 0xDA) return segments;
     at = end;
   }
-  return 0;
+  return {};
+}
+
+// Where a JPEG's scan data begins: after its start-of-scan segment. 0 when there is none.
+std::size_t scan_start(const std::vector<std::uint8_t>& jpeg) {
+  const std::vector<Segment> segments = head_segments(jpeg);
+  return segments.empty() ? 0 : segments.back().end;
 }
 
 // The coded rows of MCUs of a JPEG's scan, split at its restart markers (the markers left out);
@@ -255,14 +271,12 @@ struct StoredLengths {
 };
 
 std::optional<StoredLengths> stored_lengths(const std::vector<std::uint8_t>& jpeg) {
+  const std::vector<Segment> segments = head_segments(jpeg);
+  if (segments.empty()) return std::nullopt;
   StoredLengths out;
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
-    const std::size_t length = (jpeg[at + 2] << 8) | jpeg[at + 3];
-    const std::size_t end = at + 2 + length;
-    if (length < 2 || end > jpeg.size()) return std::nullopt;
-    if (jpeg[at + 1] == 0xC4) {
-      std::size_t p = at + 4;
+  for (const auto& [marker, begin, end] : segments) {
+    if (marker == 0xC4) {
+      std::size_t p = begin;
       while (p + 17 <= end) {
         const int table_class = jpeg[p] >> 4, id = jpeg[p] & 15;
         if (table_class > 1 || id > 1) return std::nullopt;
@@ -277,7 +291,6 @@ std::optional<StoredLengths> stored_lengths(const std::vector<std::uint8_t>& jpe
         p = symbol_at;
       }
     }
-    at = end;
   }
   return out;
 }
