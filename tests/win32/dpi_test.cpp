@@ -43,6 +43,7 @@ LONG font_height(HWND window) {
 }
 
 using fixture::client_rect_of;
+using fixture::expect_label_covers;
 using fixture::printed;
 
 class Dpi : public fixture::BothWindows {
@@ -78,11 +79,8 @@ class Dpi : public fixture::BothWindows {
           EXPECT_EQ(font_height(control), scale_length(gui_font_height_96, dpi));
           break;
         case ControlKind::transparent_label: {
-          // The label covers its place and whatever its text reaches beyond it, in its font.
-          EXPECT_LE(at.left, p.left);
-          EXPECT_LE(at.top, p.top);
-          EXPECT_GE(at.right, p.left + p.width);
-          EXPECT_GE(at.bottom, p.top + p.height);
+          // In its font, at this DPI.
+          expect_label_covers(at, p);
           if (row.look.pixel_height > 0) {
             LOGFONTW font{};
             GetObjectW(window(id).label_font(row.look.pixel_height), sizeof(font), &font);

@@ -34,6 +34,7 @@ std::wstring class_of(HWND window) {
 }
 
 using fixture::client_rect_of;
+using fixture::expect_label_covers;
 using fixture::drain;
 
 class FrontEnd : public fixture::BothWindows {
@@ -99,11 +100,7 @@ TEST_F(FrontEnd, EveryControlIsBuiltAsItsDesignSays) {
           break;
         }
         case ControlKind::transparent_label: {
-          // The label covers its place and whatever its text reaches beyond it.
-          EXPECT_LE(at.left, p.left);
-          EXPECT_LE(at.top, p.top);
-          EXPECT_GE(at.right, p.left + p.width);
-          EXPECT_GE(at.bottom, p.top + p.height);
+          expect_label_covers(at, p);
           break;
         }
         case ControlKind::picture_box:

@@ -32,6 +32,14 @@ inline RECT client_rect_of(HWND child) {
   return rect;
 }
 
+// A label covers its place and whatever its text reaches beyond it.
+inline void expect_label_covers(const RECT& at, const Place& place) {
+  EXPECT_LE(at.left, place.left);
+  EXPECT_LE(at.top, place.top);
+  EXPECT_GE(at.right, place.left + place.width);
+  EXPECT_GE(at.bottom, place.top + place.height);
+}
+
 // The window's client area as WM_PRINTCLIENT paints it, 0xRRGGBB a pixel, rows top to bottom;
 // size gets its width and height.
 inline std::vector<std::uint32_t> printed(HWND window, SIZE& size) {
